@@ -1,0 +1,36 @@
+#include "cli/command_line.h"
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
+                                            std::string& error) {
+  CommandLine line;
+  bool haveAddress = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool takesValue = argument == "--game-path" || argument == "--dir";
+    if (takesValue && i + 1 >= arguments.size()) {
+      error = argument + " needs a value";
+      return std::nullopt;
+    }
+    if (argument == "--full") {
+      line.fullCheck = true;
+    } else if (argument == "--game-path") {
+      line.gamePath = arguments[++i];
+    } else if (argument == "--dir") {
+      line.clientRoot = arguments[++i];
+    } else if (argument.rfind("--", 0) == 0) {
+      error = "unknown option " + argument;
+      return std::nullopt;
+    } else if (haveAddress) {
+      error = "more than one base address";
+      return std::nullopt;
+    } else {
+      line.baseAddress = argument;
+      haveAddress = true;
+    }
+  }
+  if (!haveAddress) {
+    error = "no base address";
+    return std::nullopt;
+  }
+  return line;
+}

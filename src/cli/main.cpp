@@ -1,0 +1,80 @@
+// update-cli: brings a client folder in step with the game server, headless.
+//
+// Exit status: 0 when the client folder is in step with the manifest, 1 for a
+// start-up error, 2 for a reported failure (status "Could not update files",
+// an invalid manifest, a digest mismatch, an escaped exception).
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/console_window.h"
+#include "engine/download_settings.h"
+#include "engine/downloader_thread.h"
+#include "engine/state_file.h"
+#include "engine/texts.h"
+#include "platform/code_page.h"
+#include "platform/exception.h"
+#include "platform/resources.h"
+
+namespace {
+
+constexpr int kInStep = 0;
+constexpr int kStartupError = 1;
+constexpr int kFailed = 2;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "update-cli: %s\n", message.c_str());
+  return kStartupError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::SetApplicationTitle(u"update-cli");
+  std::string error;
+  const auto line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+  if (!line) return Fail(error + "\n" + kUsage);
+
+  std::error_code ignored;
+  const std::filesystem::path clientRoot = std::filesystem::absolute(line->clientRoot, ignored);
+  if (!std::filesystem::is_directory(clientRoot)) {
+    return Fail("no such folder: " + line->clientRoot);
+  }
+
+  // The status texts come from the string table carried by this executable.
+  Texts texts;
+  const platform::ResourceArchive& resources = platform::ResourceArchive::Own();
+  texts.LoadBlock(0, [&](std::uint32_t id) { return resources.LoadString(id); });
+  if (texts.Count() == 0) return Fail("this executable carries no text catalogue");
+
+  DownloadSettings settings;
+  settings.baseAddress = platform::Utf8ToUtf16(line->baseAddress);
+  settings.gamePath = platform::Utf8ToUtf16(line->gamePath);
+  settings.fullCheck = line->fullCheck;
+  settings.texts = &texts;
+  settings.clientRoot = clientRoot;
+  settings.selfUpdate = SelfUpdateMode::FetchInPlace;
+
+  double storedTimestamp = 0.0;
+  try {
+    storedTimestamp = ReadStoredTimestamp(StateFilePath(clientRoot, settings.gamePath));
+  } catch (const platform::Exception& readError) {
+    return Fail(readError.what());
+  }
+
+  ConsoleWindow window(::isatty(STDERR_FILENO) == 1);
+  settings.binding = &window;
+  TDownloaderThread worker(settings, storedTimestamp);
+  worker.Start();
+  worker.WaitFor();
+  window.Finish();
+
+  if (const auto exit = window.requestedExit()) return *exit == kStartupError ? kStartupError : kFailed;
+  return worker.ending() == TDownloaderThread::Ending::EndPhase && worker.ClientInStep() ? kInStep
+                                                                                         : kFailed;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class Texts;
+class WindowBinding;
+
+// How a launcher whose digest differs from the manifest's self entry is updated.
+enum class SelfUpdateMode {
+  // The running launcher: fetch the new executable as "<name>.new", hand the
+  // swap to the update script and quit.
+  ReplaceAndRestart,
+  // A front end that is not the launcher (update-cli): fetch the launcher
+  // file of the client root in place, make it executable, and go on.
+  FetchInPlace,
+};
+
+// What the window hands each worker; the worker keeps its own copy.
+struct DownloadSettings {
+  std::u16string baseAddress;  // every request address starts with it; ends with "/"
+  std::u16string gamePath;     // game executable relative to the client root
+  bool spareFlag = false;      // kept, no decision taken on it
+  bool fullCheck = false;      // every non-"once" file is hashed
+  WindowBinding* binding = nullptr;  // the window's labels, bars and buttons
+  const Texts* texts = nullptr;      // owned by the window; read one text at a time
+  bool skipPeerVerification = false;
+  bool skipHostVerification = false;
+
+  // The launcher's folder: entry paths and data.dat resolve against it.
+  std::filesystem::path clientRoot;
+  // The running launcher's executable (hashed by the self-update, and the
+  // name a first downloaded entry gets ".new" appended to).
+  std::filesystem::path launcherPath;
+  SelfUpdateMode selfUpdate = SelfUpdateMode::ReplaceAndRestart;
+};

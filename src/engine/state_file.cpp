@@ -1,0 +1,53 @@
+#include "engine/state_file.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/client_path.h"
+#include "platform/exception.h"
+#include "platform/file.h"
+
+static_assert(std::endian::native == std::endian::little, "data.dat holds a little-endian double");
+
+std::filesystem::path StateFilePath(const std::filesystem::path& clientRoot,
+                                    const std::u16string& gamePath) {
+  const std::size_t separator = gamePath.find_last_of(u"\\/");
+  const std::u16string folder =
+      separator == std::u16string::npos ? std::u16string() : gamePath.substr(0, separator + 1);
+  return platform::ResolveClientPath(clientRoot, folder) / "data.dat";
+}
+
+double ReadStoredTimestamp(const std::filesystem::path& stateFile) {
+  if (!platform::FileExists(stateFile)) return 0.0;
+  platform::FileHandle file = platform::FileHandle::OpenForReading(stateFile);
+  if (!file.IsOpen()) {
+    throw platform::Exception("Cannot open file \"" + stateFile.string() +
+                              "\". System error " + std::to_string(file.Error()));
+  }
+  // A shorter file leaves the missing high bytes zero.
+  unsigned char bytes[8] = {};
+  std::size_t filled = 0;
+  while (filled < sizeof bytes) {
+    const std::ptrdiff_t n = file.Read(bytes + filled, sizeof bytes - filled);
+    if (n < 0) {
+      throw platform::Exception("Cannot read file \"" + stateFile.string() + "\". System error " +
+                                std::to_string(file.Error()));
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  double timestamp = 0.0;
+  std::memcpy(&timestamp, bytes, sizeof timestamp);
+  return timestamp;
+}
+
+void WriteStoredTimestamp(const std::filesystem::path& stateFile, double timestamp) {
+  char bytes[8];
+  std::memcpy(bytes, &timestamp, sizeof bytes);
+  const int error = platform::WriteFileAtomically(stateFile, std::string_view(bytes, sizeof bytes));
+  if (error != 0) {
+    throw platform::Exception("Cannot create file \"" + stateFile.string() + "\". System error " +
+                              std::to_string(error));
+  }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// data.dat: the newest manifest timestamp downloaded so far, 8 bytes, an
+// IEEE-754 double in little-endian byte order. It lies in the client root
+// joined with the folder part of the game path.
+std::filesystem::path StateFilePath(const std::filesystem::path& clientRoot,
+                                    const std::u16string& gamePath);
+
+// 0.0 when the file does not exist; a shorter file gives its bytes as the low
+// bytes. Raises platform::Exception when the file exists but cannot be read.
+double ReadStoredTimestamp(const std::filesystem::path& stateFile);
+
+// Replaces the file atomically (temporary file, then rename). Raises
+// platform::Exception when it cannot be written.
+void WriteStoredTimestamp(const std::filesystem::path& stateFile, double timestamp);

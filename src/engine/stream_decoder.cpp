@@ -1,0 +1,71 @@
+#include "engine/stream_decoder.h"
+
+#include <bzlib.h>
+#include <openssl/evp.h>
+
+#include "platform/exception.h"
+
+struct StreamDecoder::State {
+  bz_stream stream{};
+  bool started = false;
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest{EVP_MD_CTX_new(),
+                                                                   &EVP_MD_CTX_free};
+};
+
+StreamDecoder::StreamDecoder() : state_(std::make_unique<State>()) {
+  LAUNCHER_ASSERT(state_->digest != nullptr);
+}
+
+StreamDecoder::~StreamDecoder() { EndDecompressor(); }
+
+void StreamDecoder::Start() {
+  RestartDecompressor();
+  LAUNCHER_ASSERT(EVP_DigestInit_ex(state_->digest.get(), EVP_md5(), nullptr) == 1);
+}
+
+void StreamDecoder::EndDecompressor() {
+  if (!state_->started) return;
+  BZ2_bzDecompressEnd(&state_->stream);
+  state_->started = false;
+}
+
+void StreamDecoder::RestartDecompressor() {
+  EndDecompressor();
+  state_->stream = bz_stream{};  // library allocators
+  LAUNCHER_ASSERT(BZ2_bzDecompressInit(&state_->stream, 0, 0) == BZ_OK);
+  state_->started = true;
+}
+
+void StreamDecoder::SetInput(const char* data, std::size_t size) {
+  state_->stream.next_in = const_cast<char*>(data);
+  state_->stream.avail_in = static_cast<unsigned>(size);
+}
+
+std::size_t StreamDecoder::InputLeft() const { return state_->stream.avail_in; }
+
+int StreamDecoder::Decompress(char* out, std::size_t capacity, std::size_t& produced) {
+  produced = 0;
+  if (!state_->started) return BZ_PARAM_ERROR;
+  state_->stream.next_out = out;
+  state_->stream.avail_out = static_cast<unsigned>(capacity);
+  const int result = BZ2_bzDecompress(&state_->stream);
+  produced = capacity - state_->stream.avail_out;
+  return result;
+}
+
+std::int64_t StreamDecoder::TotalIn() const {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(state_->stream.total_in_hi32) << 32) |
+                                   state_->stream.total_in_lo32);
+}
+
+void StreamDecoder::HashUpdate(const char* data, std::size_t size) {
+  LAUNCHER_ASSERT(EVP_DigestUpdate(state_->digest.get(), data, size) == 1);
+}
+
+std::array<std::uint8_t, 16> StreamDecoder::HashFinish() {
+  std::array<std::uint8_t, 16> digest{};
+  unsigned int length = 0;
+  LAUNCHER_ASSERT(EVP_DigestFinal_ex(state_->digest.get(), digest.data(), &length) == 1 &&
+                  length == digest.size());
+  return digest;
+}

@@ -1,0 +1,35 @@
+#include "platform/client_path.h"
+
+#include "platform/code_page.h"
+
+namespace platform {
+namespace {
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+}  // namespace
+
+bool StaysInsideRoot(std::u16string_view path) {
+  if (!path.empty() && IsSeparator(path.front())) return false;
+  if (path.size() >= 2 && path[1] == u':') return false;  // drive letter
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (path.substr(start, end - start) == u"..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::filesystem::path ResolveClientPath(const std::filesystem::path& root,
+                                        std::u16string_view manifestPath) {
+  std::string relative = Utf16ToUtf8(manifestPath);
+  for (char& c : relative) {
+    if (c == '\\') c = '/';
+  }
+  if (relative.empty()) return root;
+  return root / relative;
+}
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+// Manifest paths are relative to the client root and separate folders with
+// "\". True when the path stays inside the root: not absolute (no leading
+// separator, no drive letter) and no ".." step.
+bool StaysInsideRoot(std::u16string_view manifestPath);
+
+// The file-system path of a manifest path below root ("\" becomes "/").
+std::filesystem::path ResolveClientPath(const std::filesystem::path& root,
+                                        std::u16string_view manifestPath);
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// UTF-8 <-> UTF-16 without any length limit. Invalid input sequences become
+// U+FFFD, so no input is ever refused.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// The system's 8-bit code page. On this platform it is UTF-8, so the
+// conversions keep every character.
+inline std::string ToAnsi(std::u16string_view text) { return Utf16ToUtf8(text); }
+inline std::u16string FromAnsi(std::string_view bytes) { return Utf8ToUtf16(bytes); }
+
+}  // namespace platform

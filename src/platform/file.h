@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+// One open file, closed by its owner. System error codes are errno values.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  ~FileHandle();
+  FileHandle(FileHandle&& other) noexcept;
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  // An existing file, for reading. Other openers may still read, write,
+  // rename or delete it.
+  static FileHandle OpenForReading(const std::filesystem::path& path);
+  // A file created anew or truncated, for writing, with the default file mode.
+  static FileHandle Create(const std::filesystem::path& path);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // The system error code of the failed open, read or write.
+  int Error() const { return error_; }
+
+  // Bytes read (0 at the end), or -1 on a read error.
+  std::ptrdiff_t Read(void* buffer, std::size_t size);
+  // Writes everything unless the system refuses; returns the bytes written.
+  std::size_t Write(const void* data, std::size_t size);
+  // Waits until the written bytes are on the disk. Returns 0 or the system error code.
+  int Flush();
+  void Close();
+
+ private:
+  explicit FileHandle(int fd, int error) : fd_(fd), error_(error) {}
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+// Existence tests follow symbolic links.
+bool FileExists(const std::filesystem::path& path);
+bool DirectoryExists(const std::filesystem::path& path);
+
+// Creates one folder level with the default mode. Returns 0 or the system error code.
+int CreateFolder(const std::filesystem::path& path);
+// Creates the folder and every missing parent. Returns 0 or the system error code.
+int CreateFolders(const std::filesystem::path& path);
+
+// Replaces a file's content so that a crash never leaves it half written: the
+// bytes go to a temporary file beside it, which is then renamed over it.
+// Returns 0 or the system error code (the temporary file is removed then).
+int WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Adds execute permission wherever read permission is granted.
+int MakeExecutable(const std::filesystem::path& path);
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+#include "platform/locale_compare.h"
+
+#include <locale.h>
+#include <wchar.h>
+#include <wctype.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace platform {
+namespace {
+
+// Case mappings come from the Unicode tables of the C.UTF-8 locale, whatever
+// the user's locale is; collation comes from the user's locale.
+struct Locales {
+  locale_t folding = nullptr;
+  locale_t collation = nullptr;
+
+  Locales() {
+    folding = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    const char* name = std::getenv("LC_ALL");
+    if (name == nullptr || *name == '\0') name = std::getenv("LC_COLLATE");
+    if (name == nullptr || *name == '\0') name = std::getenv("LANG");
+    const bool codePointOrder = name == nullptr || *name == '\0' || std::strcmp(name, "C") == 0 ||
+                                std::strcmp(name, "POSIX") == 0 ||
+                                std::strncmp(name, "C.", 2) == 0;
+    if (!codePointOrder) collation = newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, "", nullptr);
+  }
+};
+
+const Locales& TheLocales() {
+  static const Locales locales;
+  return locales;
+}
+
+std::wstring Fold(std::u16string_view text, locale_t folding) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    wint_t w = static_cast<wint_t>(c);
+    if (folding != nullptr) {
+      w = towlower_l(towupper_l(w, folding), folding);
+    } else if (w < 0x80) {
+      w = static_cast<wint_t>(std::tolower(static_cast<int>(w)));
+    }
+    out.push_back(static_cast<wchar_t>(w));
+  }
+  return out;
+}
+
+}  // namespace
+
+int CompareTextNoCase(std::u16string_view a, std::u16string_view b) {
+  const Locales& locales = TheLocales();
+  const std::wstring foldedA = Fold(a, locales.folding);
+  const std::wstring foldedB = Fold(b, locales.folding);
+  if (locales.collation != nullptr) {
+    const int order = wcscoll_l(foldedA.c_str(), foldedB.c_str(), locales.collation);
+    if (order != 0) return order;
+  }
+  return foldedA.compare(foldedB);
+}
+
+}  // namespace platform

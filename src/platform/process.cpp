@@ -1,0 +1,69 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+void ExitProcess(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+const std::filesystem::path& ExecutablePath() {
+  static const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe");
+  return path;
+}
+
+std::filesystem::path ExecutableFolder() { return ExecutablePath().parent_path(); }
+
+int CurrentProcessId() { return static_cast<int>(::getpid()); }
+
+bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder) {
+  if (argv.empty()) return false;
+  std::vector<char*> arguments;
+  for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
+  arguments.push_back(nullptr);
+
+  // The child forks again so that the program is adopted by init and never
+  // becomes a zombie of ours; a pipe tells whether the exec succeeded.
+  int status[2];
+  if (::pipe2(status, O_CLOEXEC) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(status[0]);
+    ::close(status[1]);
+    return false;
+  }
+  if (child == 0) {
+    ::close(status[0]);
+    if (::fork() != 0) ::_exit(0);
+    ::setsid();
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+    }
+    if (::chdir(workingFolder.c_str()) == 0) ::execv(arguments[0], arguments.data());
+    const char failed = 1;
+    [[maybe_unused]] const ssize_t written = ::write(status[1], &failed, 1);
+    ::_exit(127);
+  }
+  ::close(status[1]);
+  int childStatus = 0;
+  while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
+  }
+  char failed = 0;
+  const ssize_t n = ::read(status[0], &failed, 1);
+  ::close(status[0]);
+  return n == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Ends the process at once with the given exit code. Standard streams are
+// flushed; no destructors or exit handlers run, as with an abrupt OS exit.
+[[noreturn]] void ExitProcess(int code);
+
+// The running executable's full path and the folder it lies in.
+const std::filesystem::path& ExecutablePath();
+std::filesystem::path ExecutableFolder();
+
+int CurrentProcessId();
+
+// Starts a program detached from this process (own session, no terminal,
+// standard streams on /dev/null) in the given working folder. Returns false
+// when it could not be started.
+bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder);
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/resources.h"
+
+namespace platform {
+
+// The list of what goes into the resource archive, UTF-8, one entry per line:
+//
+//   STRING <file>                  a string catalogue (see string_catalogue.h)
+//   RCDATA <id-or-name> <file>     one raw resource holding the file's bytes
+//
+// File paths are relative to the list file and run to the end of the line.
+// Blank lines and lines starting with '#' are skipped. A resource named twice
+// is refused.
+//
+// Raises Exception "<list>:<line>: <problem>" on a line it cannot use or a
+// file it cannot read.
+ResourceArchive BuildArchiveFromList(const std::filesystem::path& listFile);
+
+// "64832" names the integer id 64832; any other text is a resource name.
+// Raises Exception on an empty text.
+ResourceName ParseResourceName(std::string_view text);
+
+// The whole content of a file. Raises Exception naming the file and the
+// system error when it cannot be read.
+std::string ReadSourceFile(const std::filesystem::path& file);
+
+}  // namespace platform

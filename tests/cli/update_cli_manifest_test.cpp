@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/php_server.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+// A client folder and a server folder; data.dat holds a known stamp so that
+// every failing run can be checked to leave it alone.
+class UpdateCliManifest : public ::testing::Test {
+ protected:
+  void SetUp() override { stateFile_ = client_.Write("game/data.dat", std::string(8, '\x11')); }
+
+  ProgramResult Update(const std::string& baseAddress) {
+    return RunProgram({BuiltProgram("update-cli"), "--dir", client_.path().string(), baseAddress});
+  }
+
+  void ExpectStateFileUntouched() const {
+    EXPECT_EQ(ReadFileBytes(stateFile_), std::string(8, '\x11'));
+  }
+
+  TempFolder client_;
+  TempFolder site_;
+  std::filesystem::path stateFile_;
+};
+
+TEST_F(UpdateCliManifest, AcceptedEmptyManifestEndsInStepWithExitZero) {
+  site_.Write("files.xml", "<files>\n</files>\n");
+  PhpServer server(site_.path());
+
+  const ProgramResult run = Update(server.BaseAddress());
+
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, 25), "Downloading updates list\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(UpdateCliManifest, MalformedManifestIsReportedWithTheParsersDescription) {
+  site_.Write("files.xml", "<files><file path=\"a\" hash=\"x\"</files>");
+  PhpServer server(site_.path());
+
+  const ProgramResult run = Update(server.BaseAddress());
+
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "Downloading updates list\n");
+  EXPECT_EQ(run.err, "Error in XML file!: Error parsing start element tag\n");
+  ExpectStateFileUntouched();
+}
+
+TEST_F(UpdateCliManifest, HttpErrorPageIsParsedAndRefusedAsManifest) {
+  PhpServer server(site_.path());  // no files.xml: PHP's 404 page is HTML, not a manifest
+
+  const ProgramResult run = Update(server.BaseAddress());
+
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("Error in XML file!: "), std::string::npos) << run.err;
+  ExpectStateFileUntouched();
+}
+
+TEST_F(UpdateCliManifest, UnreachableServerReportsFilesXmlAndCouldNotUpdate) {
+  const std::string address = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/";
+
+  const ProgramResult run = Update(address);
+
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "Downloading updates list\nCould not update files\n");
+  EXPECT_EQ(run.err, "Unable to download...: files.xml\n");
+  ExpectStateFileUntouched();
+}
+
+TEST_F(UpdateCliManifest, BaseAddressWithoutSlashIsAStartUpError) {
+  const ProgramResult run = Update("http://127.0.0.1:1");
+
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Error: Address is not ending with \"/\"! (Did you use Tollbrook?)\n");
+  ExpectStateFileUntouched();
+}
+
+TEST(UpdateCliCommandLine, UnknownOptionIsAStartUpError) {
+  const ProgramResult run = RunProgram({BuiltProgram("update-cli"), "--fast", "http://x/"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("usage: update-cli"), std::string::npos);
+}
+
+}  // namespace

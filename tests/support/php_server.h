@@ -1,0 +1,32 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+// PHP's built-in web server on 127.0.0.1 and a free port, serving a folder
+// (static files and PHP scripts such as download.php). Started by the
+// constructor, which returns once the server accepts connections, and
+// stopped by the destructor.
+class PhpServer {
+ public:
+  explicit PhpServer(const std::filesystem::path& documentRoot);
+  ~PhpServer();
+  PhpServer(const PhpServer&) = delete;
+  PhpServer& operator=(const PhpServer&) = delete;
+
+  int port() const { return port_; }
+  // "http://127.0.0.1:<port>/"
+  std::string BaseAddress() const;
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// A loopback port on which nothing listens (for unreachable-server tests).
+int UnusedLoopbackPort();
+
+// Copies the reference batch endpoint (server/download.php) into a folder.
+void InstallBatchEndpoint(const std::filesystem::path& folder);
