@@ -2,9 +2,17 @@
 
 #include <curl/curl.h>
 
+#include <optional>
+#include <vector>
+
+#include "engine/check_phase.h"
+#include "engine/download_phase.h"
 #include "engine/manifest.h"
+#include "engine/self_update.h"
+#include "engine/state_file.h"
 #include "engine/stream_decoder.h"
 #include "engine/texts.h"
+#include "engine/transfer.h"
 #include "engine/transfer_progress.h"
 #include "engine/window_binding.h"
 #include "platform/code_page.h"
@@ -109,10 +117,10 @@ void TDownloaderThread::Execute() {
   fields.SetSpeedText(u"");
   Binding().ApplyFields(fields);
   transferStart = platform::QueryCounter();
-  const CURLcode result = curl_easy_perform(curl);
+  const bool received = PerformTransfer(*this, curl);
   curl_easy_reset(curl);
 
-  if (result != CURLE_OK) {
+  if (!received) {
     SetStatus(text_id::kCouldNotUpdate);
     Report(u"files.xml", u"Unable to download...", platform::MessageIcon::Error);
     Binding().ApplyFields(fields);
@@ -127,7 +135,39 @@ void TDownloaderThread::Execute() {
   File self;
   if (!ParseManifest(manifestBuffer, manifest, self)) return EndPhase();
 
-  inStep_ = true;
+  if (!self.path.empty()) {
+    const int selfUpdate = SelfUpdate(*this, self);
+    if (selfUpdate == 1) {
+      ending_ = Ending::Quitting;
+      return;
+    }
+    if (selfUpdate == -1) return EndPhase();
+  }
+
+  std::vector<File> list(manifest.begin(), manifest.end());
+  manifest.clear();
+
+  const bool quick = !settings.fullCheck && storedTimestampRef != 0.0;
+  CheckFiles(*this, list, quick ? 1 : 0, storedTimestampRef);
+  OrderForDownload(list);
+
+  std::optional<double> newest;
+  for (const File& entry : list) {
+    if (!newest || entry.timestamp > *newest) newest = entry.timestamp;
+  }
+
+  if (!DownloadFiles(*this, list)) {
+    ending_ = Ending::ProcessExit;
+    Binding().EndProcess(0);
+    return;
+  }
+  // A run in which an entry failed its digest check leaves data.dat alone, so
+  // that the next quick check still takes the damaged file for outdated.
+  if (!hashMismatch && newest && *newest > storedTimestampRef) {
+    WriteStoredTimestamp(StateFilePath(settings.clientRoot, settings.gamePath), *newest);
+    storedTimestampRef = *newest;
+  }
+  inStep_ = !hashMismatch;
   EndPhase();
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
@@ -76,6 +77,9 @@ class TDownloaderThread {
   // Set by the writer when an entry's digest did not match; such a run does
   // not advance data.dat, so the next quick check still repairs the file.
   bool hashMismatch = false;
+  // An exception raised inside a libcurl callback, raised again once the
+  // transfer has returned (see transfer.h).
+  std::exception_ptr pendingError;
 
   WindowBinding& Binding() const { return *settings.binding; }
   // Text id n of the current language (one locked lookup).

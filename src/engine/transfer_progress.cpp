@@ -1,14 +1,15 @@
 #include "engine/transfer_progress.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "engine/downloader_thread.h"
 #include "engine/progress_text.h"
 #include "engine/stream_decoder.h"
+#include "engine/transfer.h"
 #include "engine/window_binding.h"
 #include "platform/counter.h"
 
@@ -21,10 +22,9 @@ double SecondsSince(const TDownloaderThread& worker, std::int64_t start) {
 }
 
 // The signed decimal number after the first ":" of a header line, blanks
-// skipped, as "%Ld" reads it; false when there is none.
+// skipped; false when there is none.
 bool ReadContentLength(std::string_view line, std::int64_t& value) {
-  const std::size_t colon = line.find(':');
-  std::string text(line.substr(colon + 1));
+  const std::string text(line.substr(line.find(':') + 1));
   const char* start = text.c_str();
   while (*start == ' ' || *start == '\t') ++start;
   char* end = nullptr;
@@ -35,25 +35,20 @@ bool ReadContentLength(std::string_view line, std::int64_t& value) {
   return true;
 }
 
-}  // namespace
-
-std::size_t HeaderCallback(char* line, std::size_t size, std::size_t count, void* data) {
-  auto& worker = *static_cast<TDownloaderThread*>(data);
-  const std::string_view header(line, size * count);
+void ReportHeader(TDownloaderThread& worker, std::string_view line) {
+  // The name is matched in this exact case; a line without a readable number
+  // leaves the bars alone.
   std::int64_t length = 0;
-  if (header.find("Content-Length:") != std::string_view::npos &&
-      ReadContentLength(header, length)) {
-    worker.fields.SetFilePosition(0).SetFileMax(length).SetTotalPosition(0).SetTotalMax(length);
-    worker.Binding().ApplyFields(worker.fields);
+  if (line.find("Content-Length:") == std::string_view::npos || !ReadContentLength(line, length)) {
+    return;
   }
-  return size * count;
+  worker.fields.SetFilePosition(0).SetFileMax(length).SetTotalPosition(0).SetTotalMax(length);
+  worker.Binding().ApplyFields(worker.fields);
 }
 
-std::size_t ManifestWriteCallback(char* data, std::size_t size, std::size_t count, void* target) {
-  auto& worker = *static_cast<TDownloaderThread*>(target);
-  worker.manifestBuffer.append(data, size * count);
+void ReportManifestChunk(TDownloaderThread& worker, const char* data, std::size_t length) {
+  worker.manifestBuffer.append(data, length);
   const auto received = static_cast<std::int64_t>(worker.manifestBuffer.size());
-
   worker.fields.SetFilePosition(received)
       .SetTotalPosition(received)
       .SetDownloadText(ManifestAmountText(received, worker.Binding().TotalMax()));
@@ -64,7 +59,24 @@ std::size_t ManifestWriteCallback(char* data, std::size_t size, std::size_t coun
   worker.fields.SetSpeedText(seconds > 0 ? SpeedText(static_cast<double>(received) / seconds)
                                          : std::u16string());
   worker.Binding().ApplyFields(worker.fields);
-  return size * count;
+}
+
+}  // namespace
+
+std::size_t HeaderCallback(char* line, std::size_t size, std::size_t count, void* target) {
+  auto& worker = *static_cast<TDownloaderThread*>(target);
+  return GuardCallback(worker, [&] {
+    ReportHeader(worker, std::string_view(line, size * count));
+    return size * count;
+  });
+}
+
+std::size_t ManifestWriteCallback(char* data, std::size_t size, std::size_t count, void* target) {
+  auto& worker = *static_cast<TDownloaderThread*>(target);
+  return GuardCallback(worker, [&] {
+    ReportManifestChunk(worker, data, size * count);
+    return size * count;
+  });
 }
 
 void ReportChunkProgress(TDownloaderThread& worker) {
@@ -72,6 +84,7 @@ void ReportChunkProgress(TDownloaderThread& worker) {
       .SetFilePosition(worker.decoder->TotalIn())
       .SetDownloadText(DownloadAmountText(worker.bytesReceived, worker.bytesToReceive));
 
+  // The speed is renewed at most once a second, over the interval since.
   worker.counterNow = platform::QueryCounter();
   if (worker.counterNow - worker.transferStart > worker.counterFrequency) {
     const double speed = static_cast<double>(worker.bytesReceived - worker.bytesAtSample) /

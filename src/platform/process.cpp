@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -25,7 +26,9 @@ std::filesystem::path ExecutableFolder() { return ExecutablePath().parent_path()
 
 int CurrentProcessId() { return static_cast<int>(::getpid()); }
 
-bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder) {
+namespace {
+
+bool StartForReal(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder) {
   if (argv.empty()) return false;
   std::vector<char*> arguments;
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
@@ -64,6 +67,22 @@ bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::
   const ssize_t n = ::read(status[0], &failed, 1);
   ::close(status[0]);
   return n == 0;
+}
+
+ProgramStarter& CurrentStarter() {
+  static ProgramStarter starter = StartForReal;
+  return starter;
+}
+
+}  // namespace
+
+bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder) {
+  return CurrentStarter()(argv, workingFolder);
+}
+
+ProgramStarter InstallProgramStarter(ProgramStarter starter) {
+  if (!starter) starter = StartForReal;
+  return std::exchange(CurrentStarter(), std::move(starter));
 }
 
 }  // namespace platform

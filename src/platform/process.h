@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,11 @@ int CurrentProcessId();
 // standard streams on /dev/null) in the given working folder. Returns false
 // when it could not be started.
 bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder);
+
+// StartDetached hands its programs to the installed starter; tests install
+// one that records instead of starting. An empty one restores the real one.
+using ProgramStarter = std::function<bool(const std::vector<std::string>& argv,
+                                          const std::filesystem::path& workingFolder)>;
+ProgramStarter InstallProgramStarter(ProgramStarter starter);
 
 }  // namespace platform

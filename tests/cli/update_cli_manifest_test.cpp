@@ -12,7 +12,7 @@ namespace {
 // every failing run can be checked to leave it alone.
 class UpdateCliManifest : public ::testing::Test {
  protected:
-  void SetUp() override { stateFile_ = client_.Write("game/data.dat", std::string(8, '\x11')); }
+  void SetUp() override { stateFile_ = client_.Write("data.dat", std::string(8, '\x11')); }
 
   ProgramResult Update(const std::string& baseAddress) {
     return RunProgram({BuiltProgram("update-cli"), "--dir", client_.path().string(), baseAddress});

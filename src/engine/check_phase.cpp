@@ -1,0 +1,63 @@
+#include "engine/check_phase.h"
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "engine/checker_thread.h"
+#include "engine/downloader_thread.h"
+#include "engine/texts.h"
+#include "engine/window_binding.h"
+#include "platform/processors.h"
+
+namespace {
+
+// Critical entries keep their order at the front; each one found behind the
+// first non-critical entry changes places with the entry at the front
+// boundary, so the order of the others may change.
+void MoveCriticalToFront(std::vector<File>& list) {
+  std::size_t boundary = 0;
+  while (boundary < list.size() && list[boundary].critical) ++boundary;
+  for (std::size_t i = boundary + 1; i < list.size(); ++i) {
+    if (list[i].critical) std::swap(list[i], list[boundary++]);
+  }
+}
+
+}  // namespace
+
+void CheckFiles(TDownloaderThread& worker, std::vector<File>& list, int quick,
+                double storedTimestamp) {
+  if (worker.Terminated()) return;
+
+  MoveCriticalToFront(list);
+
+  worker.SetStatus(text_id::kCheckingFiles);
+  worker.fields.SetTotalMax(static_cast<std::int64_t>(list.size())).SetTotalPosition(0);
+  worker.Binding().ApplyFields(worker.fields);
+
+  std::mutex lock;
+  std::uint32_t nextIndex = 0;
+  list.emplace_back();  // every checker stops at this end marker
+
+  std::vector<std::unique_ptr<TCheckerThread>> pool;
+  const unsigned checkers = platform::LogicalProcessorCount();
+  for (unsigned n = 0; n < checkers; ++n) {
+    pool.push_back(std::make_unique<TCheckerThread>(worker.Binding(), lock, nextIndex, list,
+                                                    worker.settings.clientRoot, quick,
+                                                    storedTimestamp));
+  }
+  while (!pool.empty()) {
+    pool.back()->WaitFor();
+    pool.pop_back();
+  }
+
+  // Drops the end marker, the entries found current and those that came with
+  // size zero; the rest keeps its order.
+  std::erase_if(list, [](const File& entry) { return entry.size == 0; });
+  worker.bytesToReceive = 0;
+  for (const File& entry : list) worker.bytesToReceive += entry.size;
+  if (!list.empty()) list.emplace_back();
+
+  worker.fields.SetStatusText(u"");
+  worker.Binding().ApplyFields(worker.fields);
+}

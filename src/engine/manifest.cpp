@@ -1,0 +1,115 @@
+#include "engine/manifest.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "engine/manifest_text.h"
+#include "engine/text_conversion.h"
+#include "platform/client_path.h"
+#include "platform/code_page.h"
+#include "platform/exception.h"
+#include "platform/message_box.h"
+
+namespace {
+
+constexpr char16_t kErrorCaption[] = u"Error in XML file!";
+constexpr std::size_t kMaxTimestampDigits = 16;
+
+bool IsNamed(const pugi::xml_node& node, const char* name) {
+  return std::strcmp(node.name(), name) == 0;
+}
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// "0x" followed by the text, read as a signed 64-bit integer whose 64 bits are
+// the double.
+double TimestampFromHex(std::string_view digits) {
+  bool valid = !digits.empty() && digits.size() <= kMaxTimestampDigits;
+  for (char c : digits) valid = valid && IsHexDigit(c);
+  if (!valid) {
+    throw platform::ConvertError("'0x" + std::string(digits) + "' is not a valid integer value");
+  }
+  std::uint64_t bits = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), bits, 16);
+  return std::bit_cast<double>(bits);
+}
+
+File ReadSelf(const pugi::xml_node& node) {
+  File self;
+  self.path = FromUtf8(node.attribute("path").value());
+  ParseHash(self, node.attribute("hash").value());
+  self.size = node.attribute("size").as_llong(-1);
+  return self;
+}
+
+File ReadEntry(const pugi::xml_node& node) {
+  const bool critical = IsNamed(node, "critical");
+  const bool once = static_cast<bool>(node.attribute("once"));
+  std::u16string path = FromUtf8(node.attribute("path").value());
+  const std::string_view hashText = node.attribute("hash").value();
+  const std::int64_t size = node.attribute("size").as_llong(0);
+  const pugi::xml_attribute timestamp = node.attribute("timestamp");
+  const double stamp = timestamp ? TimestampFromHex(timestamp.value()) : 0.0;
+  return File(critical, once, std::move(path), hashText, size, stamp);
+}
+
+void ReportInvalid(const std::u16string& text) {
+  platform::ShowMessage(text, kErrorCaption, platform::MessageIcon::Error);
+}
+
+// The one place where a manifest naming a file outside the client folder is
+// refused: no file may be read or written for such a path, so the whole
+// manifest is rejected before anything of it is used.
+bool RefuseOutsidePath(const File& entry) {
+  if (platform::StaysInsideRoot(entry.path)) return false;
+  ReportInvalid(u"Invalid path (outside the client folder): " + entry.path);
+  return true;
+}
+
+}  // namespace
+
+bool ParseManifest(std::string_view body, ManifestSet& manifest, File& self) {
+  const std::string text = ManifestText(body);
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed =
+      document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!parsed) {
+    ReportInvalid(platform::FromAnsi(parsed.description()));
+    return false;
+  }
+  const bool hasTimestampElement = document.find_node([](const pugi::xml_node& node) {
+    return node.type() == pugi::node_element && IsNamed(node, "timestamp");
+  });
+  if (hasTimestampElement) {
+    ReportInvalid(u"Invalid XML (contains <timestamp />)!");
+    return false;
+  }
+
+  pugi::xml_node node = document.document_element().first_child();
+  File newSelf;
+  if (node && IsNamed(node, "self")) {
+    newSelf = ReadSelf(node);
+    if (RefuseOutsidePath(newSelf)) return false;
+    node = node.next_sibling();
+  }
+  std::vector<File> entries;
+  for (; node; node = node.next_sibling()) {
+    entries.push_back(ReadEntry(node));
+    if (RefuseOutsidePath(entries.back())) return false;
+  }
+
+  self = std::move(newSelf);
+  manifest.clear();
+  // A path equal to one already present (ignoring case) is dropped: the first
+  // in document order stays.
+  for (File& entry : entries) manifest.insert(std::move(entry));
+  return true;
+}

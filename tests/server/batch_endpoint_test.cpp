@@ -1,0 +1,139 @@
+// The reference batch endpoint server/download.php under PHP's built-in server.
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/bzip2_bytes.h"
+#include "support/php_server.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+struct Reply {
+  long status = 0;
+  std::string body;
+};
+
+size_t AppendBody(char* data, size_t size, size_t count, void* body) {
+  static_cast<std::string*>(body)->append(data, size * count);
+  return size * count;
+}
+
+// A GET, or a POST when a form body is given.
+Reply Fetch(const std::string& address, const std::string* formBody = nullptr) {
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
+  Reply reply;
+  curl_easy_setopt(handle.get(), CURLOPT_URL, address.c_str());
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, AppendBody);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &reply.body);
+  if (formBody) curl_easy_setopt(handle.get(), CURLOPT_POSTFIELDS, formBody->c_str());
+  const CURLcode result = curl_easy_perform(handle.get());
+  if (result != CURLE_OK) throw std::runtime_error(curl_easy_strerror(result));
+  curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &reply.status);
+  return reply;
+}
+
+// The form body the launcher sends for a list of names.
+std::string BatchBody(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : "*") + name;
+  const std::string compressed = Bz2Compress(list);
+  char* escaped = curl_escape(compressed.data(), static_cast<int>(compressed.size()));
+  std::string body = std::string("files=") + escaped;
+  curl_free(escaped);
+  return body;
+}
+
+// What the launcher shows of a "Missing" message: characters 9 to L - 4.
+std::string Shortened(const std::string& message) {
+  return message.size() <= 12 ? std::string() : message.substr(8, message.size() - 12);
+}
+
+class BatchEndpointTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    site_ = std::make_unique<TempFolder>();
+    InstallBatchEndpoint(site_->Write("web/files.xml", "<files/>").parent_path());
+    site_->Write("web/a.dat.bz2", Bz2Compress("alpha"));
+    site_->Write("web/maps/b.dat.bz2", Bz2Compress("bravo"));
+    site_->Write("web/with space/\xC3\xBCn\xC3\xAF.dat.bz2", Bz2Compress("charlie"));
+    // Files a name must not reach although they exist.
+    site_->Write("secret.txt.bz2", Bz2Compress("secret"));
+    site_->Write("web/C:/a.dat.bz2", Bz2Compress("drive"));
+    server_ = std::make_unique<PhpServer>(*site_ / "web");
+  }
+  static void TearDownTestSuite() {
+    server_.reset();
+    site_.reset();
+  }
+
+  static std::string Stored(const std::string& relative) {
+    return ReadFileBytes(*site_ / ("web/" + relative));
+  }
+  static Reply Batch(const std::vector<std::string>& names) {
+    const std::string body = BatchBody(names);
+    return Fetch(server_->BaseAddress() + "download.php", &body);
+  }
+
+  static std::unique_ptr<TempFolder> site_;
+  static std::unique_ptr<PhpServer> server_;
+};
+
+std::unique_ptr<TempFolder> BatchEndpointTest::site_;
+std::unique_ptr<PhpServer> BatchEndpointTest::server_;
+
+TEST_F(BatchEndpointTest, ReplyIsTheNamedStreamsBackToBackInListOrder) {
+  const Reply reply =
+      Batch({"with space\\\xC3\xBCn\xC3\xAF.dat.bz2", "a.dat.bz2", "maps\\b.dat.bz2"});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body, Stored("with space/\xC3\xBCn\xC3\xAF.dat.bz2") + Stored("a.dat.bz2") +
+                            Stored("maps/b.dat.bz2"));
+}
+
+TEST_F(BatchEndpointTest, MissingFileEndsTheReplyWithATextTheLauncherShortensToItsPath) {
+  const Reply reply = Batch({"a.dat.bz2", "maps\\gone.dat.bz2", "maps\\b.dat.bz2"});
+  const std::string streamed = Stored("a.dat.bz2");
+  ASSERT_EQ(reply.body.substr(0, streamed.size()), streamed);
+  const std::string message = reply.body.substr(streamed.size());
+  EXPECT_EQ(message, "Missing maps\\gone.dat.bz2");
+  EXPECT_EQ(Shortened(message), "maps\\gone.dat");
+}
+
+// Each name would reach an existing file if the endpoint followed it.
+TEST_F(BatchEndpointTest, NamesLeavingTheFolderOrNotEndingInBz2AreAnsweredAsMissing) {
+  const std::string absolute = (*site_ / "web/a.dat.bz2").string();
+  std::string absoluteBackslashed = absolute;
+  std::replace(absoluteBackslashed.begin(), absoluteBackslashed.end(), '/', '\\');
+  for (const std::string& name :
+       {std::string("..\\secret.txt.bz2"), std::string("../secret.txt.bz2"),
+        std::string("maps\\..\\..\\secret.txt.bz2"), absolute, absoluteBackslashed,
+        std::string("C:\\a.dat.bz2"), std::string("download.php")}) {
+    SCOPED_TRACE(name);
+    const std::string path = name.ends_with(".bz2") ? name.substr(0, name.size() - 4) : name;
+    const Reply reply = Batch({name, "a.dat.bz2"});
+    EXPECT_EQ(reply.body, "Missing " + path + ".bz2");
+    EXPECT_EQ(Shortened(reply.body), path);
+  }
+}
+
+TEST_F(BatchEndpointTest, RequestWithoutACompressedListIsRefusedWith400) {
+  for (const std::string body : {"", "other=1", "files=", "files=not%20bzip2"}) {
+    SCOPED_TRACE(body);
+    const Reply reply = Fetch(server_->BaseAddress() + "download.php", &body);
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_TRUE(reply.body.starts_with("Bad request")) << reply.body;
+  }
+}
+
+TEST_F(BatchEndpointTest, GetOfACompressedPathReturnsTheStoredFile) {
+  EXPECT_EQ(Fetch(server_->BaseAddress() + "maps/b.dat.bz2").body, Stored("maps/b.dat.bz2"));
+  EXPECT_EQ(Fetch(server_->BaseAddress() + "with%20space/%C3%BCn%C3%AF.dat.bz2").body,
+            Stored("with space/\xC3\xBCn\xC3\xAF.dat.bz2"));
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "support/test_site.h"
+
+#include <openssl/evp.h>
+
+#include <cstring>
+
+#include "engine/bz2_compress.h"
+#include "support/php_server.h"
+
+namespace {
+
+std::string StreamPath(const std::string& manifestPath) {
+  std::string path = manifestPath + ".bz2";
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+std::string TimestampHex(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+  return text;
+}
+
+}  // namespace
+
+std::string Bz2(const std::string& content) { return CompressBz2(content, 9, 0, 0); }
+
+std::string Md5Hex(const std::string& content) {
+  unsigned char digest[16];
+  unsigned int length = 0;
+  EVP_Digest(content.data(), content.size(), digest, &length, EVP_md5(), nullptr);
+  std::string hex;
+  char pair[3];
+  for (unsigned char byte : digest) {
+    std::snprintf(pair, sizeof pair, "%02x", byte);
+    hex += pair;
+  }
+  return hex;
+}
+
+std::string DoubleBytes(double value) {
+  std::string bytes(8, '\0');
+  std::memcpy(bytes.data(), &value, 8);
+  return bytes;
+}
+
+TestSite::TestSite() { InstallBatchEndpoint(folder_.path()); }
+
+void TestSite::Add(const SiteFile& file) {
+  const std::string stream = Bz2(file.content);
+  folder_.Write(StreamPath(file.path), stream);
+  const std::string element = file.critical ? "critical" : "file";
+  std::string entry = "<" + element + " path=\"" + file.path + "\" hash=\"" +
+                      file.hash.value_or(Md5Hex(file.content)) + "\" size=\"" +
+                      std::to_string(file.size.value_or(static_cast<std::int64_t>(stream.size()))) +
+                      "\" timestamp=\"" + TimestampHex(file.timestamp) + "\"";
+  if (file.once) entry += " once=\"\"";
+  entries_.push_back(entry + "/>");
+}
+
+void TestSite::SetSelf(const std::string& path, const std::string& content) {
+  const std::string stream = Bz2(content);
+  folder_.Write(StreamPath(path), stream);
+  self_ = "<self path=\"" + path + "\" hash=\"" + Md5Hex(content) + "\" size=\"" +
+          std::to_string(stream.size()) + "\"/>";
+}
+
+void TestSite::ReplaceStream(const std::string& path, const std::string& bytes) {
+  folder_.Write(StreamPath(path), bytes);
+}
+
+void TestSite::Publish() const {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<files>\n";
+  if (!self_.empty()) xml += "  " + self_ + "\n";
+  for (const std::string& entry : entries_) xml += "  " + entry + "\n";
+  folder_.Write("files.xml", xml + "</files>\n");
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+// One file of a test server: its manifest entry and its content.
+struct SiteFile {
+  std::string path;  // manifest form, "\" between folders
+  std::string content;
+  double timestamp = 1.0;
+  bool critical = false;
+  bool once = false;
+  std::optional<std::int64_t> size;  // the manifest size; the .bz2 size when absent
+  std::optional<std::string> hash;   // the manifest digest; the content's when absent
+};
+
+// A web folder as the game server's operator publishes it: files.xml, the
+// .bz2 tree and the batch endpoint download.php.
+class TestSite {
+ public:
+  TestSite();
+
+  const std::filesystem::path& root() const { return folder_.path(); }
+  // Adds a file: its .bz2 form in the tree and its entry in the manifest.
+  void Add(const SiteFile& file);
+  // The launcher entry that comes first in the manifest.
+  void SetSelf(const std::string& path, const std::string& content);
+  // Replaces a published .bz2 form by other bytes (an error page, a cut stream).
+  void ReplaceStream(const std::string& path, const std::string& bytes);
+  // Writes files.xml from what was added.
+  void Publish() const;
+
+ private:
+  TempFolder folder_;
+  std::string self_;
+  std::vector<std::string> entries_;
+};
+
+std::string Bz2(const std::string& content);
+std::string Md5Hex(const std::string& content);
+// The bytes of a double, as data.dat holds it.
+std::string DoubleBytes(double value);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+// What the previous run published for one manifest path, so that an
+// unchanged file is not compressed again.
+struct CachedEntry {
+  std::uint64_t size = 0;       // of the content when it was compressed
+  std::int64_t modifiedNs = 0;  // modification time then, nanoseconds
+  std::string md5Hex;
+  std::uint64_t compressedSize = 0;
+  double timestamp = 0.0;  // as published in files.xml
+};
+
+// Keyed by manifest path.
+using BuildCache = std::map<std::string, CachedEntry>;
+
+// The cache file that make-manifest keeps beside files.xml.
+inline constexpr const char* kBuildCacheName = ".make-manifest-cache";
+
+// An absent file gives an empty cache; a damaged one is reported as a warning
+// and gives an empty cache too (everything is compressed again).
+BuildCache ReadBuildCache(const std::filesystem::path& file);
+
+// Replaces the file in one step. Throws platform::Exception on failure.
+void WriteBuildCache(const std::filesystem::path& file, const BuildCache& cache);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+struct CommandLine {
+  enum class Action { Build, ShowHelp, Fail };
+  Action action = Action::Fail;
+  std::string error;  // why the command line was refused (Action::Fail)
+
+  std::filesystem::path clientFolder;
+  std::filesystem::path outputFolder;
+  std::optional<std::filesystem::path> launcher;
+  std::optional<std::filesystem::path> criticalList;
+  std::optional<std::filesystem::path> onceList;
+  unsigned jobs = 0;  // 0: one per logical processor
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+extern const char* const kUsageText;

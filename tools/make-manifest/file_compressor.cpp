@@ -1,0 +1,114 @@
+#include "file_compressor.h"
+
+#include <bzlib.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/exception.h"
+#include "platform/file.h"
+#include "system_failure.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kChunkSize = 65536;
+constexpr int kBlockSize = 9;
+
+class Bz2Compressor {
+ public:
+  Bz2Compressor() { LAUNCHER_ASSERT(BZ2_bzCompressInit(&stream_, kBlockSize, 0, 0) == BZ_OK); }
+  ~Bz2Compressor() { BZ2_bzCompressEnd(&stream_); }
+  Bz2Compressor(const Bz2Compressor&) = delete;
+  Bz2Compressor& operator=(const Bz2Compressor&) = delete;
+
+  bz_stream& stream() { return stream_; }
+
+ private:
+  bz_stream stream_{};
+};
+
+class Md5Digest {
+ public:
+  Md5Digest() : context_(EVP_MD_CTX_new()) {
+    LAUNCHER_ASSERT(context_ && EVP_DigestInit_ex(context_.get(), EVP_md5(), nullptr) == 1);
+  }
+  void Add(const char* data, std::size_t size) {
+    LAUNCHER_ASSERT(EVP_DigestUpdate(context_.get(), data, size) == 1);
+  }
+  std::string FinishHex() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    LAUNCHER_ASSERT(EVP_DigestFinal_ex(context_.get(), digest, &length) == 1);
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+      char pair[3];
+      std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+      hex += pair;
+    }
+    return hex;
+  }
+
+ private:
+  struct Free {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+  };
+  std::unique_ptr<EVP_MD_CTX, Free> context_;
+};
+
+// Compresses everything source delivers into output; returns the content's digest.
+std::string CompressStream(platform::FileHandle& source, const fs::path& sourcePath,
+                           platform::FileHandle& output, const fs::path& outputPath) {
+  Bz2Compressor compressor;
+  Md5Digest digest;
+  bz_stream& stream = compressor.stream();
+  std::vector<char> input(kChunkSize);
+  std::vector<char> compressed(kChunkSize);
+  for (;;) {
+    const std::ptrdiff_t read = source.Read(input.data(), input.size());
+    if (read < 0) ThrowSystemFailure("cannot read", sourcePath, source.Error());
+    digest.Add(input.data(), static_cast<std::size_t>(read));
+    const int action = read == 0 ? BZ_FINISH : BZ_RUN;
+    stream.next_in = input.data();
+    stream.avail_in = static_cast<unsigned int>(read);
+    int result = BZ_OK;
+    do {
+      stream.next_out = compressed.data();
+      stream.avail_out = static_cast<unsigned int>(compressed.size());
+      result = BZ2_bzCompress(&stream, action);
+      LAUNCHER_ASSERT(result == BZ_RUN_OK || result == BZ_FINISH_OK || result == BZ_STREAM_END);
+      const std::size_t produced = compressed.size() - stream.avail_out;
+      if (output.Write(compressed.data(), produced) != produced) {
+        ThrowSystemFailure("cannot write", outputPath, output.Error());
+      }
+    } while (action == BZ_FINISH ? result != BZ_STREAM_END : stream.avail_in > 0);
+    if (read == 0) return digest.FinishHex();
+  }
+}
+
+}  // namespace
+
+CompressedFile CompressFile(const fs::path& source, const fs::path& target) {
+  platform::FileHandle input = platform::FileHandle::OpenForReading(source);
+  if (!input.IsOpen()) ThrowSystemFailure("cannot read", source, input.Error());
+  fs::path temporary = target;
+  temporary += ".tmp";
+  platform::FileHandle output = platform::FileHandle::Create(temporary);
+  if (!output.IsOpen()) ThrowSystemFailure("cannot create", temporary, output.Error());
+  try {
+    CompressedFile result;
+    result.md5Hex = CompressStream(input, source, output, temporary);
+    output.Close();
+    result.compressedSize = fs::file_size(temporary);
+    fs::rename(temporary, target);
+    return result;
+  } catch (...) {
+    output.Close();
+    std::error_code ignored;  // the failure itself is being reported
+    fs::remove(temporary, ignored);
+    throw;
+  }
+}

@@ -1,0 +1,50 @@
+// make-manifest: publishes a game client folder for the launcher (see --help).
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "command_line.h"
+#include "manifest_build.h"
+#include "path_list.h"
+#include "platform/processors.h"
+#include "report.h"
+
+namespace {
+
+BuildSettings SettingsFrom(const CommandLine& line) {
+  BuildSettings settings;
+  settings.clientFolder = line.clientFolder;
+  settings.outputFolder = line.outputFolder;
+  settings.launcher = line.launcher;
+  if (line.criticalList) settings.critical = ReadPathList(*line.criticalList);
+  if (line.onceList) settings.once = ReadPathList(*line.onceList);
+  settings.jobs = line.jobs != 0 ? line.jobs : platform::LogicalProcessorCount();
+  return settings;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const CommandLine line = ParseCommandLine(argc, argv);
+  switch (line.action) {
+    case CommandLine::Action::ShowHelp:
+      std::fputs(kUsageText, stdout);
+      return 0;
+    case CommandLine::Action::Fail:
+      ReportError(line.error + " (make-manifest --help shows the usage)");
+      return 2;
+    case CommandLine::Action::Build:
+      break;
+  }
+  try {
+    const BuildSummary summary = BuildManifest(SettingsFrom(line));
+    std::printf("%zu files, %zu recompressed, %zu removed, %llu bytes\n", summary.files,
+                summary.recompressed, summary.removed,
+                static_cast<unsigned long long>(summary.bytes));
+    return 0;
+  } catch (const std::exception& error) {
+    ReportError(error.what());
+    return 1;
+  }
+}

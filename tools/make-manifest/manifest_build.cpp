@@ -1,0 +1,158 @@
+#include "manifest_build.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "build_cache.h"
+#include "client_tree.h"
+#include "file_compressor.h"
+#include "manifest_text.h"
+#include "parallel_jobs.h"
+#include "platform/exception.h"
+#include "platform/file.h"
+#include "published_timestamp.h"
+#include "report.h"
+#include "stale_files.h"
+#include "system_failure.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsSameOrInside(const fs::path& inner, const fs::path& outer) {
+  const fs::path a = fs::weakly_canonical(inner);
+  const fs::path b = fs::weakly_canonical(outer);
+  return std::mismatch(b.begin(), b.end(), a.begin(), a.end()).first == b.end();
+}
+
+// files is sorted by manifest path.
+void WarnAboutUnknownPaths(const std::set<std::string>& listed,
+                           const std::vector<SourceFile>& files, const std::string& listName) {
+  for (const std::string& path : listed) {
+    if (!std::ranges::binary_search(files, path, {}, &SourceFile::manifestPath)) {
+      ReportWarning("the " + listName + " list names " + path + ", which is not a client file");
+    }
+  }
+}
+
+// The launcher's own file, taken out of the ordinary files when it lies
+// among them: it is published as the self entry only.
+SourceFile TakeLauncher(const fs::path& launcher, std::vector<SourceFile>& files) {
+  SourceFile self = DescribeFile(launcher, launcher.filename().string());
+  const auto same = std::ranges::find(files, self.manifestPath, &SourceFile::manifestPath);
+  if (same != files.end()) {
+    ReportWarning(self.manifestPath + " is the launcher: published as the self entry only");
+    files.erase(same);
+  }
+  return self;
+}
+
+// Unchanged since the previous run, and its .bz2 file is still the one then written.
+bool IsUnchanged(const SourceFile& file, const BuildCache& published, const fs::path& output) {
+  const auto previous = published.find(file.manifestPath);
+  if (previous == published.end() || previous->second.size != file.size ||
+      previous->second.modifiedNs != file.modifiedNs) {
+    return false;
+  }
+  std::error_code error;
+  const auto compressedSize = fs::file_size(CompressedLocation(output, file.manifestPath), error);
+  return !error && compressedSize == previous->second.compressedSize;
+}
+
+void CreateFoldersFor(const std::vector<const SourceFile*>& files, const fs::path& output) {
+  std::set<fs::path> folders;
+  for (const SourceFile* file : files) {
+    folders.insert(CompressedLocation(output, file->manifestPath).parent_path());
+  }
+  for (const fs::path& folder : folders) {
+    if (const int error = platform::CreateFolders(folder); error != 0) {
+      ThrowSystemFailure("cannot create", folder, error);
+    }
+  }
+}
+
+// Compresses the files on the given number of threads and records them in next.
+void CompressChanged(const std::vector<const SourceFile*>& changed, unsigned jobs,
+                     const fs::path& output, const BuildCache& published, BuildCache& next) {
+  CreateFoldersFor(changed, output);
+  std::vector<CompressedFile> compressed(changed.size());
+  RunInParallel(changed.size(), jobs, [&](std::size_t i) {
+    compressed[i] =
+        CompressFile(changed[i]->location, CompressedLocation(output, changed[i]->manifestPath));
+  });
+  const double newestPublished = NewestTimestamp(published);
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    const SourceFile& file = *changed[i];
+    next[file.manifestPath] = {
+        file.size, file.modifiedNs, compressed[i].md5Hex, compressed[i].compressedSize,
+        PublishedTimestamp(file, compressed[i].md5Hex, published, newestPublished)};
+  }
+}
+
+void WriteManifest(const BuildSettings& settings, const std::optional<SourceFile>& launcher,
+                   const std::vector<SourceFile>& files, const BuildCache& next) {
+  const auto entryOf = [&](const SourceFile& file) {
+    const CachedEntry& entry = next.at(file.manifestPath);
+    return ManifestEntry{file.manifestPath,
+                         entry.md5Hex,
+                         entry.compressedSize,
+                         entry.timestamp,
+                         settings.critical.contains(file.manifestPath),
+                         settings.once.contains(file.manifestPath)};
+  };
+  std::optional<ManifestEntry> self;
+  if (launcher) self = entryOf(*launcher);
+  std::vector<ManifestEntry> entries;
+  for (const SourceFile& file : files) entries.push_back(entryOf(file));
+  const fs::path manifestFile = settings.outputFolder / "files.xml";
+  if (const int error = platform::WriteFileAtomically(manifestFile, RenderManifest(self, entries));
+      error != 0) {
+    ThrowSystemFailure("cannot write", manifestFile, error);
+  }
+}
+
+}  // namespace
+
+BuildSummary BuildManifest(const BuildSettings& settings) {
+  const fs::path& output = settings.outputFolder;
+  if (IsSameOrInside(output, settings.clientFolder)) {
+    throw platform::Exception("the output folder must lie outside the client folder");
+  }
+  std::vector<SourceFile> files = ListClientFiles(settings.clientFolder);
+  std::optional<SourceFile> launcher;
+  if (settings.launcher) launcher = TakeLauncher(*settings.launcher, files);
+  WarnAboutUnknownPaths(settings.critical, files, "critical");
+  WarnAboutUnknownPaths(settings.once, files, "once");
+
+  if (const int error = platform::CreateFolders(output); error != 0) {
+    ThrowSystemFailure("cannot create", output, error);
+  }
+  const fs::path cacheFile = output / kBuildCacheName;
+  const BuildCache published = ReadBuildCache(cacheFile);
+
+  BuildCache next;
+  std::vector<const SourceFile*> changed;
+  const auto sort = [&](const SourceFile& file) {
+    if (IsUnchanged(file, published, output)) {
+      next[file.manifestPath] = published.at(file.manifestPath);
+    } else {
+      changed.push_back(&file);
+    }
+  };
+  if (launcher) sort(*launcher);
+  std::ranges::for_each(files, sort);
+  CompressChanged(changed, settings.jobs, output, published, next);
+
+  // The new manifest goes live before the files it no longer names disappear.
+  WriteManifest(settings, launcher, files, next);
+  BuildSummary summary;
+  for (const auto& [path, entry] : published) {
+    if (!next.contains(path) && RemoveStaleFile(output, path)) ++summary.removed;
+  }
+  WriteBuildCache(cacheFile, next);
+
+  summary.files = next.size();
+  summary.recompressed = changed.size();
+  for (const auto& [path, entry] : next) summary.bytes += entry.compressedSize;
+  return summary;
+}
