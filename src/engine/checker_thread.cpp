@@ -1,6 +1,7 @@
 #include "engine/checker_thread.h"
 
 #include <array>
+#include <utility>
 
 #include "engine/file_md5.h"
 #include "engine/window_binding.h"

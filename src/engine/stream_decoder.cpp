@@ -31,8 +31,13 @@ void StreamDecoder::EndDecompressor() {
 
 void StreamDecoder::RestartDecompressor() {
   EndDecompressor();
+  // The input left in the chunk belongs to the next stream: keep it.
+  char* const input = state_->stream.next_in;
+  const unsigned int inputLeft = state_->stream.avail_in;
   state_->stream = bz_stream{};  // library allocators
   LAUNCHER_ASSERT(BZ2_bzDecompressInit(&state_->stream, 0, 0) == BZ_OK);
+  state_->stream.next_in = input;
+  state_->stream.avail_in = inputLeft;
   state_->started = true;
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -151,6 +152,30 @@ TEST_F(UpdateRun, LargeEntriesComeAloneAndFirstThenSmallOnesInBatches) {
                           "Downloading c.txt", "Download complete, You may start the game"));
   EXPECT_EQ(ClientFile("big dir/b\xC3\xA9 g.bin"), big);
   EXPECT_EQ(ClientFile("c.txt"), "small too");
+  EXPECT_TRUE(run.inStep);
+}
+
+TEST_F(UpdateRun, BatchReplyThatIsNoStreamIsRetriedFromTheEntryItWasFor) {
+  // Six entries of exactly half the batch limit: two batches of three. The
+  // endpoint answers its first and third call with a message instead of streams.
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+    site_.Add({.path = std::string(name) + ".txt", .content = name, .size = kLarge - 1});
+  }
+  std::filesystem::rename(site_.root() / "download.php", site_.root() / "endpoint.php");
+  StartServer();
+  std::ofstream(site_.root() / "download.php")
+      << "<?php\n$calls = (int)@file_get_contents(__DIR__ . '/calls');\n"
+         "file_put_contents(__DIR__ . '/calls', $calls + 1);\n"
+         "if ($calls == 0 || $calls == 2) { echo 'Server busy'; exit; }\n"
+         "require __DIR__ . '/endpoint.php';\n";
+
+  const UpdateOutcome run = Update();
+
+  EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+  EXPECT_EQ(ReadFileBytes(site_.root() / "calls"), "4");
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+    EXPECT_EQ(ClientFile(std::string(name) + ".txt"), name);
+  }
   EXPECT_TRUE(run.inStep);
 }
 

@@ -62,10 +62,11 @@ void TestSite::Add(const SiteFile& file) {
   entries_.push_back(entry + "/>");
 }
 
-void TestSite::SetSelf(const std::string& path, const std::string& content) {
+void TestSite::SetSelf(const std::string& path, const std::string& content,
+                       std::optional<std::string> hash) {
   const std::string stream = Bz2(content);
   folder_.Write(StreamPath(path), stream);
-  self_ = "<self path=\"" + path + "\" hash=\"" + Md5Hex(content) + "\" size=\"" +
+  self_ = "<self path=\"" + path + "\" hash=\"" + hash.value_or(Md5Hex(content)) + "\" size=\"" +
           std::to_string(stream.size()) + "\"/>";
 }
 

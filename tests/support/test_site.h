@@ -29,7 +29,9 @@ class TestSite {
   // Adds a file: its .bz2 form in the tree and its entry in the manifest.
   void Add(const SiteFile& file);
   // The launcher entry that comes first in the manifest.
-  void SetSelf(const std::string& path, const std::string& content);
+  // A digest other than the content's can be announced.
+  void SetSelf(const std::string& path, const std::string& content,
+               std::optional<std::string> hash = std::nullopt);
   // Replaces a published .bz2 form by other bytes (an error page, a cut stream).
   void ReplaceStream(const std::string& path, const std::string& bytes);
   // Writes files.xml from what was added.

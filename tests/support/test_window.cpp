@@ -17,7 +17,8 @@ std::vector<std::string> RecordingControls::Log() const {
 std::vector<std::string> RecordingControls::StatusSequence() const {
   std::vector<std::string> sequence;
   for (const std::string& entry : Log()) {
-    if (entry.rfind("status: ", 0) == 0 && entry.size() > 8) sequence.push_back(entry.substr(8));
+    if (entry.rfind("status: ", 0) != 0 || entry.size() == 8) continue;
+    if (sequence.empty() || sequence.back() != entry.substr(8)) sequence.push_back(entry.substr(8));
   }
   return sequence;
 }

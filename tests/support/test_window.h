@@ -28,7 +28,8 @@ class RecordingControls final : public WindowControls {
 
   State Snapshot() const;
   std::vector<std::string> Log() const;
-  // The status captions in the order they were shown, empty ones left out.
+  // The status captions in the order they were shown; empty ones, and one
+  // shown again right after itself, left out.
   std::vector<std::string> StatusSequence() const;
 
   void SetFilePosition(std::int64_t value) override;
