@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <pugixml.hpp>
 
@@ -42,6 +41,7 @@ double TimestampFromHex(std::string_view digits) {
   return std::bit_cast<double>(bits);
 }
 
+// The launcher's own executable: path, digest and size only.
 File ReadSelf(const pugi::xml_node& node) {
   File self;
   self.path = FromUtf8(node.attribute("path").value());
@@ -100,16 +100,18 @@ bool ParseManifest(std::string_view body, ManifestSet& manifest, File& self) {
     if (RefuseOutsidePath(newSelf)) return false;
     node = node.next_sibling();
   }
-  std::vector<File> entries;
+  ManifestSet accepted;
   for (; node; node = node.next_sibling()) {
-    entries.push_back(ReadEntry(node));
-    if (RefuseOutsidePath(entries.back())) return false;
+    File entry = ReadEntry(node);
+    if (RefuseOutsidePath(entry)) return false;
+    // An entry whose path equals one already present (ignoring case) is
+    // dropped: the first in document order stays.
+    accepted.insert(std::move(entry));
   }
 
+  // Nothing of the previous manifest is replaced before the whole document
+  // has been accepted.
   self = std::move(newSelf);
-  manifest.clear();
-  // A path equal to one already present (ignoring case) is dropped: the first
-  // in document order stays.
-  for (File& entry : entries) manifest.insert(std::move(entry));
+  manifest.swap(accepted);
   return true;
 }

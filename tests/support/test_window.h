@@ -67,6 +67,7 @@ class TestWindow final : public DispatchingBinding {
   ~TestWindow() override;
 
   RecordingControls& controls() { return recording_; }
+  WindowThread& windowThread() { return windowThread_; }
   // Waits until every task queued so far on the window's thread has run.
   void Drain();
 
