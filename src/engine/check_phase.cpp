@@ -8,28 +8,14 @@
 #include "engine/downloader_thread.h"
 #include "engine/texts.h"
 #include "engine/window_binding.h"
+#include "engine/work_list.h"
 #include "platform/processors.h"
-
-namespace {
-
-// Critical entries keep their order at the front; each one found behind the
-// first non-critical entry changes places with the entry at the front
-// boundary, so the order of the others may change.
-void MoveCriticalToFront(std::vector<File>& list) {
-  std::size_t boundary = 0;
-  while (boundary < list.size() && list[boundary].critical) ++boundary;
-  for (std::size_t i = boundary + 1; i < list.size(); ++i) {
-    if (list[i].critical) std::swap(list[i], list[boundary++]);
-  }
-}
-
-}  // namespace
 
 void CheckFiles(TDownloaderThread& worker, std::vector<File>& list, int quick,
                 double storedTimestamp) {
   if (worker.Terminated()) return;
 
-  MoveCriticalToFront(list);
+  SwapToFront(list, [](const File& entry) { return entry.critical; });
 
   worker.SetStatus(text_id::kCheckingFiles);
   worker.fields.SetTotalMax(static_cast<std::int64_t>(list.size())).SetTotalPosition(0);
