@@ -12,7 +12,8 @@ namespace {
 std::string Bar(std::int64_t position, std::int64_t max) {
   constexpr int kWidth = 20;
   const double part =
-      max > 0 ? std::clamp(static_cast<double>(position) / static_cast<double>(max), 0.0, 1.0) : 0.0;
+      max > 0 ? std::clamp(static_cast<double>(position) / static_cast<double>(max), 0.0, 1.0)
+              : 0.0;
   const int filled = static_cast<int>(part * kWidth);
   return "[" + std::string(filled, '#') + std::string(kWidth - filled, '-') + "]";
 }
@@ -74,7 +75,8 @@ void ConsoleControls::Redraw() {
   const std::int64_t now = platform::QueryCounter();
   if (lineShown_ && now - lastDraw_ < platform::CounterFrequency() / 10) return;
   lastDraw_ = now;
-  std::string line = "file " + Bar(filePosition_, fileMax_) + " total " + Bar(totalPosition_, totalMax_);
+  std::string line =
+      "file " + Bar(filePosition_, fileMax_) + " total " + Bar(totalPosition_, totalMax_);
   if (downloadVisible_ && !download_.empty()) line += "  " + platform::Utf16ToUtf8(download_);
   if (speedVisible_ && !speed_.empty()) line += "  " + platform::Utf16ToUtf8(speed_);
   std::fprintf(stderr, "\r\033[K%s", line.c_str());
@@ -104,7 +106,9 @@ ConsoleWindow::ConsoleWindow(bool showProgress)
       });
 }
 
-ConsoleWindow::~ConsoleWindow() { platform::InstallMessageSink(std::move(previousSink_)); }
+ConsoleWindow::~ConsoleWindow() {
+  platform::InstallMessageSink(std::move(previousSink_));
+}
 
 void ConsoleWindow::EndProcess(int exitCode) {
   std::lock_guard guard(lock_);

@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   worker.WaitFor();
   window.Finish();
 
-  if (const auto exit = window.requestedExit()) return *exit == kStartupError ? kStartupError : kFailed;
+  if (const auto exit = window.requestedExit())
+    return *exit == kStartupError ? kStartupError : kFailed;
   return worker.ending() == TDownloaderThread::Ending::EndPhase && worker.ClientInStep() ? kInStep
                                                                                          : kFailed;
 }

@@ -2,6 +2,10 @@
 
 #include <curl/curl.h>
 
-void CurlEasyDeleter::operator()(void* handle) const { curl_easy_cleanup(handle); }
+void CurlEasyDeleter::operator()(void* handle) const {
+  curl_easy_cleanup(handle);
+}
 
-CurlEasyHandle NewCurlEasy() { return CurlEasyHandle(curl_easy_init()); }
+CurlEasyHandle NewCurlEasy() {
+  return CurlEasyHandle(curl_easy_init());
+}

@@ -23,7 +23,8 @@ namespace {
 using platform::MessageIcon;
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
   return text;
@@ -159,7 +160,8 @@ bool DownloadFiles(TDownloaderThread& worker, std::vector<File>& list) {
   }
 
   const auto gameFolder =
-      platform::ResolveClientPath(worker.settings.clientRoot, worker.settings.gamePath).parent_path();
+      platform::ResolveClientPath(worker.settings.clientRoot, worker.settings.gamePath)
+          .parent_path();
   if (platform::CreateFolders(gameFolder) != 0) {
     worker.Report(u"Nie utworzono dla run_custom", u"", MessageIcon::Error);
   }

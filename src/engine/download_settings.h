@@ -18,10 +18,10 @@ enum class SelfUpdateMode {
 
 // What the window hands each worker; the worker keeps its own copy.
 struct DownloadSettings {
-  std::u16string baseAddress;  // every request address starts with it; ends with "/"
-  std::u16string gamePath;     // game executable relative to the client root
-  bool spareFlag = false;      // kept, no decision taken on it
-  bool fullCheck = false;      // every non-"once" file is hashed
+  std::u16string baseAddress;        // every request address starts with it; ends with "/"
+  std::u16string gamePath;           // game executable relative to the client root
+  bool spareFlag = false;            // kept, no decision taken on it
+  bool fullCheck = false;            // every non-"once" file is hashed
   WindowBinding* binding = nullptr;  // the window's labels, bars and buttons
   const Texts* texts = nullptr;      // owned by the window; read one text at a time
   bool skipPeerVerification = false;

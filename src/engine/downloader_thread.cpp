@@ -49,7 +49,9 @@ void TDownloaderThread::WaitFor() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::u16string TDownloaderThread::Text(int id) const { return settings.texts->Get(id); }
+std::u16string TDownloaderThread::Text(int id) const {
+  return settings.texts->Get(id);
+}
 
 void TDownloaderThread::SetStatus(int id) {
   Binding().SetStatusId(id);
@@ -174,7 +176,11 @@ void TDownloaderThread::Execute() {
 void TDownloaderThread::EndPhase() {
   transfer.reset();
   Binding().ShowTransferLabels(false);
-  fields.SetFileMax(1).SetFilePosition(1).SetTotalMax(1).SetTotalPosition(1).SetDownloadText(u"")
+  fields.SetFileMax(1)
+      .SetFilePosition(1)
+      .SetTotalMax(1)
+      .SetTotalPosition(1)
+      .SetDownloadText(u"")
       .SetSpeedText(u"");
   Binding().ApplyFields(fields);
   Binding().SetTaskbarState(TaskbarState::NoProgress);

@@ -31,11 +31,11 @@ class StreamDecoder;
 class TDownloaderThread {
  public:
   enum class Ending {
-    Running,         // not started yet, or still running
-    EndPhase,        // the run ended normally or after a reported failure
-    Quitting,        // the launcher is being replaced and asked to quit
-    ProcessExit,     // the run asked for the process to end (EndProcess)
-    Exception,       // an exception escaped the run and was shown
+    Running,      // not started yet, or still running
+    EndPhase,     // the run ended normally or after a reported failure
+    Quitting,     // the launcher is being replaced and asked to quit
+    ProcessExit,  // the run asked for the process to end (EndProcess)
+    Exception,    // an exception escaped the run and was shown
   };
 
   // Created suspended. A base address that does not end with "/" is reported
@@ -59,8 +59,8 @@ class TDownloaderThread {
   // ---- Run state, used by the phases on the worker thread ----
   DownloadSettings settings;
   double& storedTimestampRef;
-  std::string manifestBuffer;  // body of files.xml
-  std::string requestAddress;  // address of the current request
+  std::string manifestBuffer;    // body of files.xml
+  std::string requestAddress;    // address of the current request
   File* currentEntry = nullptr;  // entry being downloaded; the writer advances it
   std::int64_t transferStart = 0;
   std::int64_t counterFrequency = 0;
@@ -72,7 +72,7 @@ class TDownloaderThread {
   int lastBzResult = 0;
   bool buttonsEnabled = true;
   Fields fields;
-  CurlEasyHandle transfer;  // the run's transfer handle
+  CurlEasyHandle transfer;                 // the run's transfer handle
   std::unique_ptr<StreamDecoder> decoder;  // decompressor + digest of the writer
   // Set by the writer when an entry's digest did not match; such a run does
   // not advance data.dat, so the next quick check still repairs the file.
@@ -86,7 +86,8 @@ class TDownloaderThread {
   std::u16string Text(int id) const;
   void SetStatus(int id);  // status Tag n and text n, applied with the next ApplyFields
   void SetStatus(int id, const std::u16string& argument);  // Tag -n, text n + argument
-  void Report(const std::u16string& text, const std::u16string& caption, platform::MessageIcon icon);
+  void Report(const std::u16string& text, const std::u16string& caption,
+              platform::MessageIcon icon);
   // The name a first downloaded entry must have to be written as ".new".
   std::u16string LauncherFileName() const;
 

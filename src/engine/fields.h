@@ -24,13 +24,23 @@ struct Fields {
   bool downloadTextChanged = false;
   bool speedTextChanged = false;
 
-  Fields& SetFilePosition(std::int64_t value) { return Store(filePosition, filePositionChanged, value); }
+  Fields& SetFilePosition(std::int64_t value) {
+    return Store(filePosition, filePositionChanged, value);
+  }
   Fields& SetFileMax(std::int64_t value) { return Store(fileMax, fileMaxChanged, value); }
-  Fields& SetTotalPosition(std::int64_t value) { return Store(totalPosition, totalPositionChanged, value); }
+  Fields& SetTotalPosition(std::int64_t value) {
+    return Store(totalPosition, totalPositionChanged, value);
+  }
   Fields& SetTotalMax(std::int64_t value) { return Store(totalMax, totalMaxChanged, value); }
-  Fields& SetStatusText(std::u16string value) { return Store(statusText, statusTextChanged, std::move(value)); }
-  Fields& SetDownloadText(std::u16string value) { return Store(downloadText, downloadTextChanged, std::move(value)); }
-  Fields& SetSpeedText(std::u16string value) { return Store(speedText, speedTextChanged, std::move(value)); }
+  Fields& SetStatusText(std::u16string value) {
+    return Store(statusText, statusTextChanged, std::move(value));
+  }
+  Fields& SetDownloadText(std::u16string value) {
+    return Store(downloadText, downloadTextChanged, std::move(value));
+  }
+  Fields& SetSpeedText(std::u16string value) {
+    return Store(speedText, speedTextChanged, std::move(value));
+  }
 
  private:
   template <typename T>

@@ -11,7 +11,7 @@
 struct File {
   bool critical = false;
   bool once = false;
-  std::u16string path;  // relative to the client root, "\" between folders
+  std::u16string path;                  // relative to the client root, "\" between folders
   std::array<std::uint8_t, 16> hash{};  // MD5 of the decompressed content
   std::int64_t size = 0;                // bytes of the entry's .bz2 form
   double timestamp = 0.0;               // only ever compared
@@ -19,8 +19,8 @@ struct File {
   File() = default;
   // Raises platform::Exception "Invalid hash: <hashText>" for a digest that is
   // not exactly 32 hexadecimal digits.
-  File(bool critical, bool once, std::u16string path, std::string_view hashText,
-       std::int64_t size, double timestamp);
+  File(bool critical, bool once, std::u16string path, std::string_view hashText, std::int64_t size,
+       double timestamp);
 
   bool IsEndMarker() const { return size == 0 && path.empty(); }
 };

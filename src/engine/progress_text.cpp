@@ -12,7 +12,9 @@ std::string Fixed(double value, int decimals) {
   return std::string(buffer, result.ptr);
 }
 
-std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Widen(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
 
 std::string Amount(std::int64_t bytes) {
   if (bytes > 1'000'000'000) return Fixed(static_cast<double>(bytes) * 0.000000001, 1) + " GB";

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/file_md5.h"
 #include "engine/downloader_thread.h"
+#include "engine/file_md5.h"
 #include "engine/stream_writer.h"
 #include "engine/texts.h"
 #include "engine/transfer.h"

@@ -22,8 +22,8 @@ double ReadStoredTimestamp(const std::filesystem::path& stateFile) {
   if (!platform::FileExists(stateFile)) return 0.0;
   platform::FileHandle file = platform::FileHandle::OpenForReading(stateFile);
   if (!file.IsOpen()) {
-    throw platform::Exception("Cannot open file \"" + stateFile.string() +
-                              "\". System error " + std::to_string(file.Error()));
+    throw platform::Exception("Cannot open file \"" + stateFile.string() + "\". System error " +
+                              std::to_string(file.Error()));
   }
   // A shorter file leaves the missing high bytes zero.
   unsigned char bytes[8] = {};

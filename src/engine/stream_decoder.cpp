@@ -9,14 +9,16 @@ struct StreamDecoder::State {
   bz_stream stream{};
   bool started = false;
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest{EVP_MD_CTX_new(),
-                                                                   &EVP_MD_CTX_free};
+                                                                 &EVP_MD_CTX_free};
 };
 
 StreamDecoder::StreamDecoder() : state_(std::make_unique<State>()) {
   LAUNCHER_ASSERT(state_->digest != nullptr);
 }
 
-StreamDecoder::~StreamDecoder() { EndDecompressor(); }
+StreamDecoder::~StreamDecoder() {
+  EndDecompressor();
+}
 
 void StreamDecoder::Start() {
   RestartDecompressor();
@@ -46,7 +48,9 @@ void StreamDecoder::SetInput(const char* data, std::size_t size) {
   state_->stream.avail_in = static_cast<unsigned>(size);
 }
 
-std::size_t StreamDecoder::InputLeft() const { return state_->stream.avail_in; }
+std::size_t StreamDecoder::InputLeft() const {
+  return state_->stream.avail_in;
+}
 
 int StreamDecoder::Decompress(char* out, std::size_t capacity, std::size_t& produced) {
   produced = 0;
@@ -59,8 +63,9 @@ int StreamDecoder::Decompress(char* out, std::size_t capacity, std::size_t& prod
 }
 
 std::int64_t StreamDecoder::TotalIn() const {
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(state_->stream.total_in_hi32) << 32) |
-                                   state_->stream.total_in_lo32);
+  return static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(state_->stream.total_in_hi32) << 32) |
+      state_->stream.total_in_lo32);
 }
 
 void StreamDecoder::HashUpdate(const char* data, std::size_t size) {

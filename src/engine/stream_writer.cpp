@@ -68,7 +68,8 @@ bool WriteOutput(TDownloaderThread& worker, const char* bytes, std::size_t count
   const std::size_t written = worker.file.Write(bytes, count);
   if (written == count) return true;
   worker.Report(u"n = " + Decimal(static_cast<long long>(written)) +
-                    u", sizeof(buffer) - strm.avail_out = " + Decimal(static_cast<long long>(count)),
+                    u", sizeof(buffer) - strm.avail_out = " +
+                    Decimal(static_cast<long long>(count)),
                 Decimal(worker.file.Error()), MessageIcon::Error);
   return false;
 }

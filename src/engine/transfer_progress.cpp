@@ -49,9 +49,8 @@ void ReportHeader(TDownloaderThread& worker, std::string_view line) {
 void ReportManifestChunk(TDownloaderThread& worker, const char* data, std::size_t length) {
   worker.manifestBuffer.append(data, length);
   const auto received = static_cast<std::int64_t>(worker.manifestBuffer.size());
-  worker.fields.SetFilePosition(received)
-      .SetTotalPosition(received)
-      .SetDownloadText(ManifestAmountText(received, worker.Binding().TotalMax()));
+  worker.fields.SetFilePosition(received).SetTotalPosition(received).SetDownloadText(
+      ManifestAmountText(received, worker.Binding().TotalMax()));
 
   // The manifest's speed is the average since its transfer started.
   worker.counterNow = platform::QueryCounter();

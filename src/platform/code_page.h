@@ -10,9 +10,17 @@ namespace platform {
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// The code point that starts at text[i], moving i past it: a surrogate pair
+// gives one code point, a lone surrogate is returned as it stands.
+char32_t NextCodePoint(std::u16string_view text, std::size_t& i);
+
 // The system's 8-bit code page. On this platform it is UTF-8, so the
 // conversions keep every character.
-inline std::string ToAnsi(std::u16string_view text) { return Utf16ToUtf8(text); }
-inline std::u16string FromAnsi(std::string_view bytes) { return Utf8ToUtf16(bytes); }
+inline std::string ToAnsi(std::u16string_view text) {
+  return Utf16ToUtf8(text);
+}
+inline std::u16string FromAnsi(std::string_view bytes) {
+  return Utf8ToUtf16(bytes);
+}
 
 }  // namespace platform

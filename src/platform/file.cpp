@@ -10,7 +10,9 @@
 
 namespace platform {
 
-FileHandle::~FileHandle() { Close(); }
+FileHandle::~FileHandle() {
+  Close();
+}
 
 FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(other.fd_), error_(other.error_) {
   other.fd_ = -1;
@@ -66,7 +68,9 @@ std::size_t FileHandle::Write(const void* data, std::size_t size) {
   return written;
 }
 
-int FileHandle::Flush() { return ::fsync(fd_) == 0 ? 0 : errno; }
+int FileHandle::Flush() {
+  return ::fsync(fd_) == 0 ? 0 : errno;
+}
 
 void FileHandle::Close() {
   if (fd_ >= 0) ::close(fd_);

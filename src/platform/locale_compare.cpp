@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/code_page.h"
+
 namespace platform {
 namespace {
 
@@ -24,8 +26,7 @@ struct Locales {
     if (name == nullptr || *name == '\0') name = std::getenv("LC_COLLATE");
     if (name == nullptr || *name == '\0') name = std::getenv("LANG");
     const bool codePointOrder = name == nullptr || *name == '\0' || std::strcmp(name, "C") == 0 ||
-                                std::strcmp(name, "POSIX") == 0 ||
-                                std::strncmp(name, "C.", 2) == 0;
+                                std::strcmp(name, "POSIX") == 0 || std::strncmp(name, "C.", 2) == 0;
     if (!codePointOrder) collation = newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, "", nullptr);
   }
 };
@@ -38,14 +39,8 @@ const Locales& TheLocales() {
 std::wstring Fold(std::u16string_view text, locale_t folding) {
   std::wstring out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    wint_t w = static_cast<wint_t>(c);
+  for (std::size_t i = 0; i < text.size();) {
+    wint_t w = static_cast<wint_t>(NextCodePoint(text, i));
     if (folding != nullptr) {
       w = towlower_l(towupper_l(w, folding), folding);
     } else if (w < 0x80) {

@@ -22,13 +22,18 @@ const std::filesystem::path& ExecutablePath() {
   return path;
 }
 
-std::filesystem::path ExecutableFolder() { return ExecutablePath().parent_path(); }
+std::filesystem::path ExecutableFolder() {
+  return ExecutablePath().parent_path();
+}
 
-int CurrentProcessId() { return static_cast<int>(::getpid()); }
+int CurrentProcessId() {
+  return static_cast<int>(::getpid());
+}
 
 namespace {
 
-bool StartForReal(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder) {
+bool StartForReal(const std::vector<std::string>& argv,
+                  const std::filesystem::path& workingFolder) {
   if (argv.empty()) return false;
   std::vector<char*> arguments;
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
@@ -76,7 +81,8 @@ ProgramStarter& CurrentStarter() {
 
 }  // namespace
 
-bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder) {
+bool StartDetached(const std::vector<std::string>& argv,
+                   const std::filesystem::path& workingFolder) {
   return CurrentStarter()(argv, workingFolder);
 }
 

@@ -20,7 +20,8 @@ int CurrentProcessId();
 // Starts a program detached from this process (own session, no terminal,
 // standard streams on /dev/null) in the given working folder. Returns false
 // when it could not be started.
-bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder);
+bool StartDetached(const std::vector<std::string>& argv,
+                   const std::filesystem::path& workingFolder);
 
 // StartDetached hands its programs to the installed starter; tests install
 // one that records instead of starting. An empty one restores the real one.

@@ -15,6 +15,8 @@ const unsigned processorCount = ReadProcessorCount();
 
 }  // namespace
 
-unsigned LogicalProcessorCount() { return processorCount; }
+unsigned LogicalProcessorCount() {
+  return processorCount;
+}
 
 }  // namespace platform

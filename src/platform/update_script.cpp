@@ -37,7 +37,8 @@ std::string ComposeUpdateScript(const UpdateScriptPlan& plan) {
   return script;
 }
 
-bool RunUpdateScript(const std::filesystem::path& script, const std::filesystem::path& workingFolder) {
+bool RunUpdateScript(const std::filesystem::path& script,
+                     const std::filesystem::path& workingFolder) {
   return StartDetached({"/bin/sh", script.string()}, workingFolder);
 }
 

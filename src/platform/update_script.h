@@ -8,10 +8,10 @@ namespace platform {
 // What the update script must do once the launcher has quit: swap in the
 // launcher that was downloaded beside it and start it.
 struct UpdateScriptPlan {
-  int processId = 0;                // the running launcher, asked to end
-  std::string runningFileName;      // its executable's file name, deleted
-  std::filesystem::path launcher;   // the new launcher, relative to the client root
-  bool replacementExists = false;   // "<launcher>.new" was written and is renamed into place
+  int processId = 0;               // the running launcher, asked to end
+  std::string runningFileName;     // its executable's file name, deleted
+  std::filesystem::path launcher;  // the new launcher, relative to the client root
+  bool replacementExists = false;  // "<launcher>.new" was written and is renamed into place
 };
 
 // The script's file name in the launcher's folder.
@@ -25,6 +25,7 @@ inline constexpr const char* kUpdateScriptName = "update.sh";
 std::string ComposeUpdateScript(const UpdateScriptPlan& plan);
 
 // Runs the script detached, without a terminal, in the working folder.
-bool RunUpdateScript(const std::filesystem::path& script, const std::filesystem::path& workingFolder);
+bool RunUpdateScript(const std::filesystem::path& script,
+                     const std::filesystem::path& workingFolder);
 
 }  // namespace platform

@@ -18,13 +18,13 @@ class UpdateCliSync : public ::testing::Test {
   UpdateCliSync() {
     game_.Write("game/start-game", "#!/bin/sh\necho play\n");
     game_.Write("maps/first map.dat", std::string(200'000, 'm'));
-    game_.Write("maps/\xC3\xBCber/tiles.bin", std::string(5'000, '\x01'));
+    game_.Write("maps/\xC3\xBC" "ber/tiles.bin", std::string(5'000, '\x01'));
     game_.Write("readme.txt", "welcome\n");
   }
 
   void Publish() {
-    const ProgramResult made = RunProgram(
-        {BuiltProgram("make-manifest"), game_.path().string(), site_.path().string()});
+    const ProgramResult made =
+        RunProgram({BuiltProgram("make-manifest"), game_.path().string(), site_.path().string()});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     InstallBatchEndpoint(site_.path());
   }
@@ -42,8 +42,7 @@ class UpdateCliSync : public ::testing::Test {
     for (const auto& item : fs::recursive_directory_iterator(game_.path())) {
       if (!item.is_regular_file()) continue;
       const fs::path relative = fs::relative(item.path(), game_.path());
-      EXPECT_EQ(ReadFileBytes(player_.path() / relative), ReadFileBytes(item.path()))
-          << relative;
+      EXPECT_EQ(ReadFileBytes(player_.path() / relative), ReadFileBytes(item.path())) << relative;
     }
   }
 

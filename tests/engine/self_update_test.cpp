@@ -63,14 +63,17 @@ TEST_F(SelfUpdateRun, NewLauncherIsFetchedAsNewAndHandedToTheUpdateScript) {
   EXPECT_FALSE(std::filesystem::exists(client_ / "a.txt"));  // the new launcher updates the client
 
   const std::string script = (client_ / "update.sh").string();
-  EXPECT_EQ(ReadFileBytes(script), "#!/bin/sh\n"
-                                   "kill -TERM " + std::to_string(getpid()) + " 2>/dev/null\n"
-                                   "sleep 2\n"
-                                   "rm -f -- './launcher'\n"
-                                   "mv -f -- './launcher.new' './launcher'\n"
-                                   "chmod +x -- './launcher'\n"
-                                   "setsid './launcher' </dev/null >/dev/null 2>&1 &\n"
-                                   "rm -f -- \"$0\"\n");
+  EXPECT_EQ(ReadFileBytes(script),
+            "#!/bin/sh\n"
+            "kill -TERM " +
+                std::to_string(getpid()) +
+                " 2>/dev/null\n"
+                "sleep 2\n"
+                "rm -f -- './launcher'\n"
+                "mv -f -- './launcher.new' './launcher'\n"
+                "chmod +x -- './launcher'\n"
+                "setsid './launcher' </dev/null >/dev/null 2>&1 &\n"
+                "rm -f -- \"$0\"\n");
   EXPECT_THAT(started_, ElementsAre(ElementsAre("/bin/sh", script)));
   EXPECT_EQ(startedIn_, client_.path());
 }

@@ -74,10 +74,10 @@ TEST_F(UpdateRun, FreshFolderIsBroughtInStepByteForByte) {
   // An entry's status shows with the next progress report, so one whose whole
   // stream shares a chunk with the next entry's start may never show.
   EXPECT_THAT(run.statuses,
-              IsSubsequenceOf(std::vector<std::string>{"Downloading updates list", "Checking files, please wait...",
-                               "Downloading a.txt", "Downloading data\\sp ace \xC3\xBC.txt",
-                               "Downloading data\\sub\\b.bin",
-                               "Download complete, You may start the game"}));
+              IsSubsequenceOf(std::vector<std::string>{
+                  "Downloading updates list", "Checking files, please wait...", "Downloading a.txt",
+                  "Downloading data\\sp ace \xC3\xBC.txt", "Downloading data\\sub\\b.bin",
+                  "Download complete, You may start the game"}));
   EXPECT_EQ(run.statuses.at(2), "Downloading a.txt");
   EXPECT_EQ(run.statuses.back(), "Download complete, You may start the game");
   EXPECT_TRUE(run.messages.empty()) << run.messages.front();
@@ -87,6 +87,18 @@ TEST_F(UpdateRun, FreshFolderIsBroughtInStepByteForByte) {
   EXPECT_EQ(StateFile(), DoubleBytes(30.0));
   EXPECT_EQ(run.storedTimestamp, 30.0);
   EXPECT_TRUE(run.inStep);
+}
+
+TEST_F(UpdateRun, ManifestTransferShowsItsLengthOnBothBars) {
+  StartServer();
+  const auto length = std::to_string(std::filesystem::file_size(site_.root() / "files.xml"));
+
+  const UpdateOutcome run = Update();
+
+  EXPECT_THAT(run.log, ::testing::Contains("fileMax: " + length));
+  EXPECT_THAT(run.log, ::testing::Contains("totalMax: " + length));
+  EXPECT_THAT(run.log, ::testing::Contains("totalPosition: " + length));
+  EXPECT_THAT(run.log, ::testing::Contains("download: 0.0 MB of 0.0 MB"));
 }
 
 TEST_F(UpdateRun, EndPhaseFillsBarsHidesLinesAndEnablesButtons) {
@@ -139,9 +151,9 @@ TEST_F(UpdateRun, QuickCheckTrustsTimestampsWhileFullCheckHashes) {
 
   const UpdateOutcome quick = Update(false, 5.0);
 
-  EXPECT_EQ(ClientFile("old.txt"), "local");  // timestamp not newer: not even hashed
-  EXPECT_EQ(ClientFile("crit.txt"), "server");  // critical: hashed in both modes
-  EXPECT_EQ(ClientFile("keep.cfg"), "local");  // once: never replaced
+  EXPECT_EQ(ClientFile("old.txt"), "local");     // timestamp not newer: not even hashed
+  EXPECT_EQ(ClientFile("crit.txt"), "server");   // critical: hashed in both modes
+  EXPECT_EQ(ClientFile("keep.cfg"), "local");    // once: never replaced
   EXPECT_EQ(ClientFile("fresh.cfg"), "server");  // once but missing: fetched
   EXPECT_NE(std::find(quick.statuses.begin(), quick.statuses.end(), "Downloading new.txt"),
             quick.statuses.end());  // newer timestamp: fetched though identical
@@ -163,10 +175,10 @@ TEST_F(UpdateRun, LargeEntriesComeAloneAndFirstThenSmallOnesInBatches) {
 
   const UpdateOutcome run = Update();
 
-  EXPECT_THAT(run.statuses,
-              IsSubsequenceOf(std::vector<std::string>{"Downloading updates list", "Checking files, please wait...",
-                               "Downloading big dir\\b\xC3\xA9 g.bin", "Downloading a.txt",
-                               "Downloading c.txt", "Download complete, You may start the game"}));
+  EXPECT_THAT(run.statuses, IsSubsequenceOf(std::vector<std::string>{
+                                "Downloading updates list", "Checking files, please wait...",
+                                "Downloading big dir\\b\xC3\xA9 g.bin", "Downloading a.txt",
+                                "Downloading c.txt", "Download complete, You may start the game"}));
   EXPECT_EQ(run.statuses.at(2), "Downloading big dir\\b\xC3\xA9 g.bin");
   EXPECT_EQ(ClientFile("big dir/b\xC3\xA9 g.bin"), big);
   EXPECT_EQ(ClientFile("c.txt"), "small too");
@@ -281,7 +293,9 @@ TEST_F(UpdateRunFailure, FileThatCannotBeCreatedIsReported) {
 
 TEST_F(UpdateRun, DigestMismatchIsReportedAndKeepsDataDatBehind) {
   client_.Write("data.dat", DoubleBytes(1.0));
-  site_.Add({.path = "a.txt", .content = "a", .timestamp = 2.0,
+  site_.Add({.path = "a.txt",
+             .content = "a",
+             .timestamp = 2.0,
              .hash = std::string("00000000000000000000000000000000")});
   site_.Add({.path = "b.txt", .content = "b", .timestamp = 3.0});
   StartServer();

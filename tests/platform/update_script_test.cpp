@@ -43,8 +43,9 @@ TEST(UpdateScript, SwapsTheLauncherAndStartsIt) {
   EXPECT_FALSE(std::filesystem::exists(folder / "old launcher"));
   EXPECT_FALSE(std::filesystem::exists(folder / (name + ".new")));
   EXPECT_FALSE(std::filesystem::exists(folder / "update.sh"));
-  EXPECT_NE(std::filesystem::status(folder / name).permissions() & std::filesystem::perms::owner_exec,
-            std::filesystem::perms::none);
+  EXPECT_NE(
+      std::filesystem::status(folder / name).permissions() & std::filesystem::perms::owner_exec,
+      std::filesystem::perms::none);
   for (int i = 0; i < 100 && !std::filesystem::exists(folder / "started"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

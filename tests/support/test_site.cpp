@@ -27,7 +27,9 @@ std::string TimestampHex(double value) {
 
 }  // namespace
 
-std::string Bz2(const std::string& content) { return CompressBz2(content, 9, 0, 0); }
+std::string Bz2(const std::string& content) {
+  return CompressBz2(content, 9, 0, 0);
+}
 
 std::string Md5Hex(const std::string& content) {
   unsigned char digest[16];
@@ -48,7 +50,9 @@ std::string DoubleBytes(double value) {
   return bytes;
 }
 
-TestSite::TestSite() { InstallBatchEndpoint(folder_.path()); }
+TestSite::TestSite() {
+  InstallBatchEndpoint(folder_.path());
+}
 
 void TestSite::Add(const SiteFile& file) {
   const std::string stream = Bz2(file.content);

@@ -23,7 +23,9 @@ std::vector<std::string> RecordingControls::StatusSequence() const {
   return sequence;
 }
 
-void RecordingControls::Record(std::string entry) { log_.push_back(std::move(entry)); }
+void RecordingControls::Record(std::string entry) {
+  log_.push_back(std::move(entry));
+}
 
 void RecordingControls::SetFilePosition(std::int64_t value) {
   std::lock_guard guard(lock_);
@@ -116,8 +118,7 @@ void RecordingControls::SetTaskbarProgress(std::int64_t position, std::int64_t m
 void RecordingControls::SetTaskbarState(TaskbarState state) {
   std::lock_guard guard(lock_);
   state_.taskbarState = state;
-  Record(std::string("taskbarState: ") +
-         (state == TaskbarState::Normal ? "normal" : "noProgress"));
+  Record(std::string("taskbarState: ") + (state == TaskbarState::Normal ? "normal" : "noProgress"));
 }
 
 TestWindow::TestWindow(bool hasTaskbar)

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "engine/state_file.h"
+#include "platform/exception.h"
+#include "support/temp_folder.h"
+#include "support/test_site.h"
+
+namespace {
+
+TEST(StateFile, LiesInTheFolderOfTheGamePath) {
+  const std::filesystem::path root = "/client";
+  EXPECT_EQ(StateFilePath(root, u"game"), "/client/data.dat");
+  EXPECT_EQ(StateFilePath(root, u"bin\\game.exe"), "/client/bin/data.dat");
+  EXPECT_EQ(StateFilePath(root, u"bin/x64/game"), "/client/bin/x64/data.dat");
+}
+
+TEST(StateFile, ReadsEightBytesWithMissingHighBytesZero) {
+  TempFolder folder;
+  EXPECT_EQ(ReadStoredTimestamp(folder / "data.dat"), 0.0);  // absent
+
+  folder.Write("data.dat", DoubleBytes(1.5));
+  EXPECT_EQ(ReadStoredTimestamp(folder / "data.dat"), 1.5);
+
+  folder.Write("data.dat", std::string("\x01\x02\x03", 3));
+  double expected = 0;
+  const std::string low = std::string("\x01\x02\x03", 3) + std::string(5, '\0');
+  std::memcpy(&expected, low.data(), 8);
+  EXPECT_EQ(ReadStoredTimestamp(folder / "data.dat"), expected);
+}
+
+TEST(StateFile, WriteReplacesTheFileWholeAndLeavesNothingBeside) {
+  TempFolder folder;
+  folder.Write("data.dat", "longer than eight bytes");
+
+  WriteStoredTimestamp(folder / "data.dat", 42.25);
+
+  EXPECT_EQ(ReadFileBytes(folder / "data.dat"), DoubleBytes(42.25));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(StateFile, UnwritableFolderRaises) {
+  TempFolder folder;
+  EXPECT_THROW(WriteStoredTimestamp(folder / "missing" / "data.dat", 1.0), platform::Exception);
+}
+
+}  // namespace
