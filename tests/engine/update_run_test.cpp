@@ -119,6 +119,10 @@ TEST_F(UpdateRun, EndPhaseFillsBarsHidesLinesAndEnablesButtons) {
   EXPECT_EQ(run.window.taskbarState, TaskbarState::NoProgress);
   EXPECT_TRUE(run.window.startEnabled);
   EXPECT_TRUE(run.window.fullCheckEnabled);
+  // The taskbar showed progress while the file was fetched.
+  const auto normal = std::find(run.log.begin(), run.log.end(), "taskbarState: normal");
+  ASSERT_NE(normal, run.log.end());
+  EXPECT_NE(std::find(normal, run.log.end(), "taskbarState: noProgress"), run.log.end());
 }
 
 TEST_F(UpdateRun, CurrentFolderFetchesNothingAndSaysUpToDate) {
