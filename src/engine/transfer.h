@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-class TDownloaderThread;
+#include "engine/downloader_thread.h"
 
 // libcurl calls its callbacks from C code, which an exception must never
 // cross. A callback body runs inside GuardCallback: an exception is kept on
@@ -25,8 +25,6 @@ void ApplyTlsSwitches(const TDownloaderThread& worker, void* curl);
 // ASCII letter, digit, "-", ".", "_" or "~" becomes "%" and two upper-case
 // hexadecimal digits.
 std::string PercentEncode(void* curl, const std::string& bytes);
-
-#include "engine/downloader_thread.h"
 
 template <typename Body>
 std::size_t GuardCallback(TDownloaderThread& worker, Body&& body) {
