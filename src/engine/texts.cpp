@@ -52,8 +52,8 @@ std::u16string StatusArgument(const std::u16string& text, const std::u16string& 
   return shown.substr(prefix.size());
 }
 
-FontSpecification SplitFontSpecification(const std::u16string& specification) {
-  const std::size_t bar = specification.find(u'|');
-  if (bar == std::u16string::npos) return FontSpecification{std::u16string(), specification};
-  return FontSpecification{specification.substr(0, bar), specification.substr(bar + 1)};
+FontNames SplitFontNames(const std::u16string& fontText) {
+  const std::size_t bar = fontText.find(u'|');
+  if (bar == std::u16string::npos) return FontNames{std::u16string(), fontText};
+  return FontNames{fontText.substr(0, bar), fontText.substr(bar + 1)};
 }

@@ -8,7 +8,7 @@
 
 // Text ids of the catalogue (position in a language block).
 namespace text_id {
-inline constexpr int kFontSpecification = 0;
+inline constexpr int kFontNames = 0;
 inline constexpr int kCheckingFiles = 1;
 inline constexpr int kChecking = 2;
 inline constexpr int kCouldNotUpdate = 3;
@@ -60,9 +60,9 @@ std::u16string ComposeStatus(const std::u16string& text, const std::u16string& a
 // was not composed from `text`.
 std::u16string StatusArgument(const std::u16string& text, const std::u16string& shown);
 
-// The catalogue's font specification "resource|face".
-struct FontSpecification {
+// Text 0 of every block names the labels' font as "resource|face".
+struct FontNames {
   std::u16string resourceName;  // empty when there is no "|"
   std::u16string faceName;      // the whole text when there is no "|"
 };
-FontSpecification SplitFontSpecification(const std::u16string& specification);
+FontNames SplitFontNames(const std::u16string& fontText);

@@ -59,8 +59,8 @@ TEST(Texts, CatalogueHoldsTheExactTexts) {
     int id;
     std::u16string text;
   } cases[] = {
-      {0, text_id::kFontSpecification, u"BeaufortforLOL|BeaufortforLOL-Bold"},
-      {100, text_id::kFontSpecification, u"BeaufortforLOL|BeaufortforLOL-Bold"},
+      {0, text_id::kFontNames, u"BeaufortforLOL|BeaufortforLOL-Bold"},
+      {100, text_id::kFontNames, u"BeaufortforLOL|BeaufortforLOL-Bold"},
       {0, text_id::kCheckingFiles, u"Checking files, please wait..."},
       {0, text_id::kDownloading, u"Downloading "},
       {0, text_id::kUpToDate, u"All files are up to date, You may start the game"},
@@ -161,9 +161,9 @@ TEST(StatusArgument, ArgumentCarriesOverToTheOtherLanguage) {
   EXPECT_EQ(ComposeStatus(texts.Get(text_id::kDownloading), argument), u"تحميل data/a.pak");
 }
 
-TEST(SplitFontSpecification, ResourceNameBeforeTheFirstBarAndFaceAfterIt) {
+TEST(SplitFontNames, ResourceNameBeforeTheFirstBarAndFaceAfterIt) {
   const struct {
-    std::u16string specification;
+    std::u16string fontText;
     std::u16string resourceName;
     std::u16string faceName;
   } cases[] = {
@@ -175,7 +175,7 @@ TEST(SplitFontSpecification, ResourceNameBeforeTheFirstBarAndFaceAfterIt) {
       {u"", u"", u""},
   };
   for (const auto& c : cases) {
-    const FontSpecification split = SplitFontSpecification(c.specification);
+    const FontNames split = SplitFontNames(c.fontText);
     EXPECT_EQ(split.resourceName, c.resourceName);
     EXPECT_EQ(split.faceName, c.faceName);
   }
