@@ -146,7 +146,7 @@ void PrepareDirectories(TDownloaderThread& worker, const std::vector<File>& list
     const auto path = platform::ResolveClientPath(worker.settings.clientRoot, folder);
     if (platform::DirectoryExists(path)) continue;
     if (const int error = platform::CreateFolder(path); error != 0) {
-      worker.Report(folder, platform::Utf8ToUtf16(std::to_string(error)), MessageIcon::None);
+      worker.Report(folder, platform::DecimalText(error), MessageIcon::None);
     }
   }
 }

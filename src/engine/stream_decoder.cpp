@@ -1,20 +1,17 @@
 #include "engine/stream_decoder.h"
 
 #include <bzlib.h>
-#include <openssl/evp.h>
 
 #include "platform/exception.h"
+#include "platform/md5.h"
 
 struct StreamDecoder::State {
   bz_stream stream{};
   bool started = false;
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest{EVP_MD_CTX_new(),
-                                                                 &EVP_MD_CTX_free};
+  platform::Md5 digest;
 };
 
-StreamDecoder::StreamDecoder() : state_(std::make_unique<State>()) {
-  LAUNCHER_ASSERT(state_->digest != nullptr);
-}
+StreamDecoder::StreamDecoder() : state_(std::make_unique<State>()) {}
 
 StreamDecoder::~StreamDecoder() {
   EndDecompressor();
@@ -22,7 +19,7 @@ StreamDecoder::~StreamDecoder() {
 
 void StreamDecoder::Start() {
   RestartDecompressor();
-  LAUNCHER_ASSERT(EVP_DigestInit_ex(state_->digest.get(), EVP_md5(), nullptr) == 1);
+  LAUNCHER_ASSERT(state_->digest.Start());
 }
 
 void StreamDecoder::EndDecompressor() {
@@ -69,13 +66,11 @@ std::int64_t StreamDecoder::TotalIn() const {
 }
 
 void StreamDecoder::HashUpdate(const char* data, std::size_t size) {
-  LAUNCHER_ASSERT(EVP_DigestUpdate(state_->digest.get(), data, size) == 1);
+  LAUNCHER_ASSERT(state_->digest.Add(data, size));
 }
 
 std::array<std::uint8_t, 16> StreamDecoder::HashFinish() {
-  std::array<std::uint8_t, 16> digest{};
-  unsigned int length = 0;
-  LAUNCHER_ASSERT(EVP_DigestFinal_ex(state_->digest.get(), digest.data(), &length) == 1 &&
-                  length == digest.size());
+  platform::Md5Digest digest{};
+  LAUNCHER_ASSERT(state_->digest.Finish(digest));
   return digest;
 }

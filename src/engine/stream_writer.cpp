@@ -20,10 +20,6 @@ constexpr std::size_t kBufferSize = 65536;
 
 using platform::MessageIcon;
 
-std::u16string Decimal(long long value) {
-  return platform::Utf8ToUtf16(std::to_string(value));
-}
-
 std::filesystem::path OutputPath(const TDownloaderThread& worker, const std::u16string& name) {
   return platform::ResolveClientPath(worker.settings.clientRoot, name);
 }
@@ -36,7 +32,7 @@ bool OpenFirstFile(TDownloaderThread& worker) {
       entry.path == worker.LauncherFileName() ? entry.path + u".new" : entry.path;
   worker.file = platform::FileHandle::Create(OutputPath(worker, name));
   if (!worker.file.IsOpen()) {
-    worker.Report(worker.Text(text_id::kFileInUse), Decimal(worker.file.Error()),
+    worker.Report(worker.Text(text_id::kFileInUse), platform::DecimalText(worker.file.Error()),
                   MessageIcon::Error);
     return false;
   }
@@ -54,7 +50,7 @@ bool OpenNextFile(TDownloaderThread& worker) {
   const File& entry = *worker.currentEntry;
   worker.file = platform::FileHandle::Create(OutputPath(worker, entry.path));
   if (!worker.file.IsOpen()) {
-    worker.Report(entry.path, Decimal(worker.file.Error()), MessageIcon::None);
+    worker.Report(entry.path, platform::DecimalText(worker.file.Error()), MessageIcon::None);
     return false;
   }
   worker.decoder->Start();
@@ -67,10 +63,10 @@ bool OpenNextFile(TDownloaderThread& worker) {
 bool WriteOutput(TDownloaderThread& worker, const char* bytes, std::size_t count) {
   const std::size_t written = worker.file.Write(bytes, count);
   if (written == count) return true;
-  worker.Report(u"n = " + Decimal(static_cast<long long>(written)) +
+  worker.Report(u"n = " + platform::DecimalText(static_cast<long long>(written)) +
                     u", sizeof(buffer) - strm.avail_out = " +
-                    Decimal(static_cast<long long>(count)),
-                Decimal(worker.file.Error()), MessageIcon::Error);
+                    platform::DecimalText(static_cast<long long>(count)),
+                platform::DecimalText(worker.file.Error()), MessageIcon::Error);
   return false;
 }
 
@@ -124,7 +120,7 @@ std::size_t WriteChunk(TDownloaderThread& worker, const char* data, std::size_t 
       worker.file.Close();
       decoder.EndDecompressor();
       worker.Report(platform::FromAnsi(std::string_view(data, length)),
-                    u"BZ_Error: " + Decimal(result), MessageIcon::None);
+                    u"BZ_Error: " + platform::DecimalText(result), MessageIcon::None);
       return 0;
     }
   }

@@ -14,6 +14,9 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // gives one code point, a lone surrogate is returned as it stands.
 char32_t NextCodePoint(std::u16string_view text, std::size_t& i);
 
+// A number in decimal, as message boxes show system error codes.
+std::u16string DecimalText(long long value);
+
 // The system's 8-bit code page. On this platform it is UTF-8, so the
 // conversions keep every character.
 inline std::string ToAnsi(std::u16string_view text) {

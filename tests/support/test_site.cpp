@@ -1,10 +1,10 @@
 #include "support/test_site.h"
 
-#include <openssl/evp.h>
-
 #include <cstring>
+#include <stdexcept>
 
 #include "engine/bz2_compress.h"
+#include "platform/md5.h"
 #include "support/php_server.h"
 
 namespace {
@@ -32,9 +32,11 @@ std::string Bz2(const std::string& content) {
 }
 
 std::string Md5Hex(const std::string& content) {
-  unsigned char digest[16];
-  unsigned int length = 0;
-  EVP_Digest(content.data(), content.size(), digest, &length, EVP_md5(), nullptr);
+  platform::Md5 md5;
+  platform::Md5Digest digest{};
+  if (!md5.Start() || !md5.Add(content.data(), content.size()) || !md5.Finish(digest)) {
+    throw std::runtime_error("MD5 failed");
+  }
   std::string hex;
   char pair[3];
   for (unsigned char byte : digest) {

@@ -1,7 +1,6 @@
 #include "file_compressor.h"
 
 #include <bzlib.h>
-#include <openssl/evp.h>
 
 #include <cstdio>
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include "platform/exception.h"
 #include "platform/file.h"
+#include "platform/md5.h"
 #include "system_failure.h"
 
 namespace {
@@ -31,46 +31,30 @@ class Bz2Compressor {
   bz_stream stream_{};
 };
 
-class Md5Digest {
- public:
-  Md5Digest() : context_(EVP_MD_CTX_new()) {
-    LAUNCHER_ASSERT(context_ && EVP_DigestInit_ex(context_.get(), EVP_md5(), nullptr) == 1);
+// The content's digest as 32 lower-case hexadecimal digits.
+std::string HexText(const platform::Md5Digest& digest) {
+  std::string hex;
+  for (const std::uint8_t byte : digest) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", byte);
+    hex += pair;
   }
-  void Add(const char* data, std::size_t size) {
-    LAUNCHER_ASSERT(EVP_DigestUpdate(context_.get(), data, size) == 1);
-  }
-  std::string FinishHex() {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    LAUNCHER_ASSERT(EVP_DigestFinal_ex(context_.get(), digest, &length) == 1);
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-      char pair[3];
-      std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-      hex += pair;
-    }
-    return hex;
-  }
-
- private:
-  struct Free {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-  };
-  std::unique_ptr<EVP_MD_CTX, Free> context_;
-};
+  return hex;
+}
 
 // Compresses everything source delivers into output; returns the content's digest.
 std::string CompressStream(platform::FileHandle& source, const fs::path& sourcePath,
                            platform::FileHandle& output, const fs::path& outputPath) {
   Bz2Compressor compressor;
-  Md5Digest digest;
+  platform::Md5 digest;
+  LAUNCHER_ASSERT(digest.Start());
   bz_stream& stream = compressor.stream();
   std::vector<char> input(kChunkSize);
   std::vector<char> compressed(kChunkSize);
   for (;;) {
     const std::ptrdiff_t read = source.Read(input.data(), input.size());
     if (read < 0) ThrowSystemFailure("cannot read", sourcePath, source.Error());
-    digest.Add(input.data(), static_cast<std::size_t>(read));
+    LAUNCHER_ASSERT(digest.Add(input.data(), static_cast<std::size_t>(read)));
     const int action = read == 0 ? BZ_FINISH : BZ_RUN;
     stream.next_in = input.data();
     stream.avail_in = static_cast<unsigned int>(read);
@@ -85,7 +69,11 @@ std::string CompressStream(platform::FileHandle& source, const fs::path& sourceP
         ThrowSystemFailure("cannot write", outputPath, output.Error());
       }
     } while (action == BZ_FINISH ? result != BZ_STREAM_END : stream.avail_in > 0);
-    if (read == 0) return digest.FinishHex();
+    if (read == 0) {
+      platform::Md5Digest finished{};
+      LAUNCHER_ASSERT(digest.Finish(finished));
+      return HexText(finished);
+    }
   }
 }
 
