@@ -60,13 +60,10 @@ bool FetchAlone(TDownloaderThread& worker) {
   CurlEasyHandle single = NewCurlEasy();
   if (!single) return FailOnEntry(worker, entry->path);
 
-  std::u16string path = entry->path;
-  for (char16_t& c : path) {
-    if (c == u'\\') c = u'/';
-  }
-  worker.requestAddress = ReplaceAll(platform::ToAnsi(worker.settings.baseAddress) +
-                                         PercentEncode(single.get(), ToUtf8(path)) + ".bz2",
-                                     "%2F", "/");
+  worker.requestAddress = ReplaceAll(
+      platform::ToAnsi(worker.settings.baseAddress) +
+          PercentEncode(single.get(), ToUtf8(platform::WithSlashes(entry->path))) + ".bz2",
+      "%2F", "/");
   CURL* curl = single.get();
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &worker);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &FileWriteCallback);

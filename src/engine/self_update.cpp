@@ -37,13 +37,10 @@ bool IsCurrent(const std::filesystem::path& launcher, const File& self) {
 
 // Fetches <base><escaped path>.bz2 through the streaming writer.
 bool Fetch(TDownloaderThread& worker, std::vector<File>& list) {
-  std::u16string path = list.front().path;
-  for (char16_t& c : path) {
-    if (c == u'\\') c = u'/';
-  }
   CURL* curl = worker.transfer.get();
-  worker.requestAddress = platform::ToAnsi(worker.settings.baseAddress) +
-                          PercentEncode(curl, platform::ToAnsi(path + u".bz2"));
+  worker.requestAddress =
+      platform::ToAnsi(worker.settings.baseAddress) +
+      PercentEncode(curl, platform::ToAnsi(platform::WithSlashes(list.front().path) + u".bz2"));
   curl_easy_setopt(curl, CURLOPT_URL, worker.requestAddress.c_str());
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &worker);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &FileWriteCallback);

@@ -24,14 +24,18 @@ bool StaysInsideRoot(std::u16string_view path) {
   return true;
 }
 
+std::u16string WithSlashes(std::u16string_view manifestPath) {
+  std::u16string path(manifestPath);
+  for (char16_t& c : path) {
+    if (c == u'\\') c = u'/';
+  }
+  return path;
+}
+
 std::filesystem::path ResolveClientPath(const std::filesystem::path& root,
                                         std::u16string_view manifestPath) {
-  std::string relative = Utf16ToUtf8(manifestPath);
-  for (char& c : relative) {
-    if (c == '\\') c = '/';
-  }
-  if (relative.empty()) return root;
-  return root / relative;
+  if (manifestPath.empty()) return root;
+  return root / Utf16ToUtf8(WithSlashes(manifestPath));
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -9,6 +10,10 @@ namespace platform {
 // "\". True when the path stays inside the root: not absolute (no leading
 // separator, no drive letter) and no ".." step.
 bool StaysInsideRoot(std::u16string_view manifestPath);
+
+// A manifest path with "/" between folders, as file systems and web
+// addresses separate them.
+std::u16string WithSlashes(std::u16string_view manifestPath);
 
 // The file-system path of a manifest path below root ("\" becomes "/").
 std::filesystem::path ResolveClientPath(const std::filesystem::path& root,
