@@ -1,0 +1,19 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace skin {
+
+// The image pack ends with the SHA-1 of its plain body, stored as it is; the
+// same 20 bytes, repeated, scramble the body. The program needs no key.
+using PackDigest = std::array<unsigned char, 20>;
+
+PackDigest Sha1Of(std::string_view bytes);
+
+// XORs body byte i with digest byte i mod 20. Applied twice it gives the
+// bytes back, so it both scrambles and unscrambles.
+void ApplyPackMask(std::string& body, const PackDigest& digest);
+
+}  // namespace skin

@@ -1,0 +1,86 @@
+#include "skin/png_pack.h"
+
+#include <algorithm>
+
+#include "platform/exception.h"
+#include "platform/process.h"
+#include "skin/pack_digest.h"
+
+namespace skin {
+namespace {
+
+constexpr int kDamagedPackExitCode = 1;
+
+std::uint32_t LittleEndian32(std::string_view bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+  }
+  return value;
+}
+
+// Walks the index backwards from the body's end and stops after the record
+// with offset 0.
+std::optional<std::vector<TEntry>> ReadIndex(std::string_view body) {
+  std::vector<TEntry> index;
+  for (std::size_t end = body.size(); end >= kPackRecordSize; end -= kPackRecordSize) {
+    const std::size_t at = end - kPackRecordSize;
+    const TEntry entry{static_cast<std::int32_t>(LittleEndian32(body, at)),
+                       LittleEndian32(body, at + 4), LittleEndian32(body, at + 8)};
+    if (entry.offset >= body.size()) return std::nullopt;
+    index.push_back(entry);
+    if (entry.offset == 0) return index;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PngPackContent> ReadPngPack(std::string_view stored) {
+  PackDigest digest{};
+  if (stored.size() < digest.size()) return std::nullopt;
+  const std::size_t bodySize = stored.size() - digest.size();
+  std::copy(stored.begin() + static_cast<std::ptrdiff_t>(bodySize), stored.end(), digest.begin());
+
+  PngPackContent content;
+  content.body.assign(stored.substr(0, bodySize));
+  ApplyPackMask(content.body, digest);
+  if (Sha1Of(content.body) != digest) return std::nullopt;
+  std::optional<std::vector<TEntry>> index = ReadIndex(content.body);
+  if (!index) return std::nullopt;
+  content.index = std::move(*index);
+  return content;
+}
+
+TPngPack::TPngPack(const std::optional<platform::ResourceName>& name) {
+  Load(name);
+}
+
+void TPngPack::Load(const std::optional<platform::ResourceName>& name) {
+  if (!name) return;
+  Load(platform::ResourceArchive::Own(), name);
+}
+
+void TPngPack::Load(const platform::ResourceArchive& archive,
+                    const std::optional<platform::ResourceName>& name) {
+  if (!name) return;
+  content_ = PngPackContent();
+  const std::optional<std::string_view> stored =
+      archive.Find(platform::ResourceType::RcData, *name);
+  if (!stored) platform::ExitProcess(kDamagedPackExitCode);
+  std::optional<PngPackContent> content = ReadPngPack(*stored);
+  if (!content) platform::ExitProcess(kDamagedPackExitCode);
+  content_ = std::move(*content);
+}
+
+void TPngPack::GetImage(std::int32_t id, PngImage& image) const {
+  for (const TEntry& entry : content_.index) {
+    if (entry.id == id) {
+      image = PngImage::Read(std::string_view(content_.body).substr(entry.offset));
+      return;
+    }
+  }
+  throw platform::Exception("No such image!");
+}
+
+}  // namespace skin

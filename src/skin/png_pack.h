@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/resources.h"
+#include "skin/png_image.h"
+
+namespace skin {
+
+// The image pack, as stored in an RCDATA resource:
+//
+//   body, scrambled (see pack_digest.h)
+//   SHA-1 of the plain body, 20 bytes
+//
+// The plain body holds complete PNG files back to back from byte 0, then an
+// index of TEntry records that ends exactly at the body's end. The record at
+// the lowest address describes the image at byte 0 and is the only one with
+// offset 0, which is how a reader walking backwards knows where the index
+// starts. A PNG file ends by its own structure, so records carry no length.
+
+// One index record: three 32-bit little-endian fields in this order.
+struct TEntry {
+  std::int32_t id = 0;       // -1 is the window background
+  std::uint32_t extra = 0;   // kept but never used; the writer stores the image's length
+  std::uint32_t offset = 0;  // the image's first byte, counted from the start of the body
+};
+
+constexpr std::size_t kPackRecordSize = 12;
+
+// A pack that passed the digest test, ready for use.
+struct PngPackContent {
+  std::string body;  // unscrambled, without the digest
+  // Reading order: the record at the end of the body first, the offset-0
+  // record last.
+  std::vector<TEntry> index;
+};
+
+// Unscrambles, verifies and indexes a stored pack. Nothing when the pack is
+// damaged: shorter than its digest, a digest that does not match, a body
+// too short for a record, an index without an offset-0 record before the
+// walk leaves the body, or an offset outside the body.
+std::optional<PngPackContent> ReadPngPack(std::string_view stored);
+
+// The launcher's skin pictures by id. Only the UI thread uses it.
+class TPngPack {
+ public:
+  // Empty; with a name it loads that resource right away.
+  explicit TPngPack(const std::optional<platform::ResourceName>& name = std::nullopt);
+
+  // Replaces body and index with the RCDATA resource of that name from the
+  // executable's own resources. Without a name it returns at once and changes
+  // nothing. A missing or damaged pack ends the process with exit code 1 and
+  // no message: the launcher never runs with a damaged skin.
+  void Load(const std::optional<platform::ResourceName>& name);
+  // The same, from the given archive.
+  void Load(const platform::ResourceArchive& archive,
+            const std::optional<platform::ResourceName>& name);
+
+  // Decodes the image of the first index record with that id (the record
+  // nearer the end of the body wins) into `image`. Raises platform::Exception
+  // "No such image!" when no record has that id, and the decoder's exception
+  // when the bytes there are no PNG file; `image` is untouched then.
+  void GetImage(std::int32_t id, PngImage& image) const;
+
+  const std::vector<TEntry>& Index() const { return content_.index; }
+
+ private:
+  PngPackContent content_;
+};
+
+}  // namespace skin
