@@ -1,0 +1,69 @@
+#include "skin/frame_strip.h"
+
+#include <algorithm>
+
+#include "platform/exception.h"
+
+namespace skin {
+namespace {
+
+constexpr int kBytesPerPixel = 4;  // RGBA8888
+constexpr int kColourBytes = 3;    // alpha stays out of the difference
+
+// target's colour bytes ^= those of source's rows from sourceTop on.
+void XorColours(QImage& target, const QImage& source, int sourceTop) {
+  for (int row = 0; row < target.height(); ++row) {
+    uchar* into = target.scanLine(row);
+    const uchar* from = source.constScanLine(sourceTop + row);
+    for (int column = 0; column < target.width(); ++column) {
+      for (int byte = 0; byte < kColourBytes; ++byte) {
+        into[kBytesPerPixel * column + byte] ^= from[kBytesPerPixel * column + byte];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<PngImage> RebuildFrames(const PngImage& strip, int width, int height,
+                                    std::uint32_t count) {
+  LAUNCHER_ASSERT(count >= 1 && strip.Width() == width &&
+                  static_cast<std::int64_t>(strip.Height()) ==
+                      static_cast<std::int64_t>(count) * height);
+  std::vector<PngImage> frames;
+  frames.reserve(count);
+  PngImage first = strip;
+  first.Crop(width, height);
+  frames.push_back(std::move(first));
+  for (std::uint32_t k = 1; k < count; ++k) {
+    PngImage frame = frames.back();
+    XorColours(frame.Pixels(), strip.Pixels(), static_cast<int>(k) * height);
+    frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
+PngImage EncodeFrameStrip(const std::vector<PngImage>& frames) {
+  LAUNCHER_ASSERT(!frames.empty());
+  const int width = frames.front().Width();
+  const int height = frames.front().Height();
+  QImage strip(width, height * static_cast<int>(frames.size()), QImage::Format_RGBA8888);
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    LAUNCHER_ASSERT(frames[k].Width() == width && frames[k].Height() == height);
+    QImage block = frames[k].Pixels();
+    if (k > 0) {
+      XorColours(block, frames[k - 1].Pixels(), 0);
+      for (int row = 0; row < height; ++row) {
+        uchar* line = block.scanLine(row);
+        for (int column = 0; column < width; ++column) line[kBytesPerPixel * column + 3] = 255;
+      }
+    }
+    for (int row = 0; row < height; ++row) {
+      std::copy_n(block.constScanLine(row), width * kBytesPerPixel,
+                  strip.scanLine(static_cast<int>(k) * height + row));
+    }
+  }
+  return PngImage(strip, frames.front().TransparencyMode());
+}
+
+}  // namespace skin

@@ -1,0 +1,228 @@
+#include "skin/image_button.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/exception.h"
+#include "platform/message_box.h"
+#include "skin/frame_strip.h"
+
+namespace skin {
+namespace {
+
+// The image control's own size until a picture or the window sets another.
+constexpr int kInitialSide = 105;
+
+std::u16string Decimal(std::int64_t value) {
+  const std::string text = std::to_string(value);
+  return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace
+
+TImgBtn::TImgBtn(QWidget* parent) : QWidget(parent) {
+  resize(kInitialSide, kInitialSide);
+  for (skin::Picture* picture : {&overPict_, &downPict_, &upPict_, &disPict_}) {
+    picture->SetOnChange([this](const skin::Picture& sender) { OnChange(sender); });
+  }
+  animTimer_.setInterval(static_cast<int>(interval_));
+  connect(&animTimer_, &QTimer::timeout, this, &TImgBtn::OnTimer);
+  animTimer_.start();
+}
+
+TImgBtn::~TImgBtn() {
+  // No tick may run while the frames go away.
+  animTimer_.stop();
+}
+
+void TImgBtn::SetPicture(const PngImage& image) {
+  picture_ = image;
+  if (autoSize_) resize(picture_.Width(), picture_.Height());
+  update();
+}
+
+void TImgBtn::SetAutoSize(bool on) {
+  autoSize_ = on;
+  if (autoSize_) resize(picture_.Width(), picture_.Height());
+}
+
+void TImgBtn::SetEnabled(bool enabled) {
+  if (enabled) {
+    SetPicture(upPict_.Image());
+    state_ = isUp;
+  } else {
+    SetPicture(disPict_.Image());
+    state_ = isDisabled;
+  }
+  setEnabled(enabled);
+  enabled_ = enabled;
+}
+
+void TImgBtn::SetFramesCount(std::uint32_t count) {
+  frameIndex_ = 0;
+  if (count == 0) {
+    framesCount_ = 1;
+  } else {
+    framesCount_ = count;
+    framesReady_ = false;
+  }
+}
+
+void TImgBtn::SetInterval(std::uint32_t milliseconds) {
+  interval_ = milliseconds;
+  // QTimer takes an int: longer ticks than about 24 days wait that long.
+  animTimer_.setInterval(static_cast<int>(std::min<std::uint32_t>(milliseconds, INT32_MAX)));
+}
+
+void TImgBtn::SetUpPict(const PngImage& image) {
+  upPict_.Assign(image);
+  Preprocess(image, upFrames_);
+}
+
+void TImgBtn::SetOverPict(const PngImage& image) {
+  overPict_.Assign(image);
+  Preprocess(image, overFrames_);
+}
+
+void TImgBtn::SetDownPict(const PngImage& image) {
+  downPict_.Assign(image);
+  Preprocess(image, downFrames_);
+}
+
+void TImgBtn::SetDisPict(const PngImage& image) {
+  disPict_.Assign(image);
+  Preprocess(image, disFrames_);
+}
+
+void TImgBtn::OnTimer() {
+  if (!framesReady_) {
+    framesReady_ = true;
+    Preprocess(overPict_.Image(), overFrames_);
+    Preprocess(downPict_.Image(), downFrames_);
+    Preprocess(upPict_.Image(), upFrames_);
+    Preprocess(disPict_.Image(), disFrames_);
+  }
+  switch (state_) {
+    case isDisabled:
+      ShowFrameOr(disFrames_, disPict_);
+      break;
+    case isDown:
+      ShowFrameOr(downFrames_, downPict_);
+      break;
+    case isOver:
+      ShowFrameOr(overFrames_, overPict_);
+      break;
+    case isUp:
+      ShowFrameOr(upFrames_, upPict_);
+      break;
+  }
+  frameIndex_ = (frameIndex_ + 1) % framesCount_;
+}
+
+void TImgBtn::OnChange(const skin::Picture& sender) {
+  if (&sender == &overPict_) {
+    Preprocess(sender.Image(), overFrames_);
+  } else if (&sender == &downPict_) {
+    Preprocess(sender.Image(), downFrames_);
+  } else if (&sender == &upPict_) {
+    Preprocess(sender.Image(), upFrames_);
+  } else if (&sender == &disPict_) {
+    Preprocess(sender.Image(), disFrames_);
+  } else {
+    throw platform::Exception("Invalid picture!");
+  }
+}
+
+void TImgBtn::MouseDown(Qt::MouseButton button) {
+  if (button != Qt::LeftButton || !enabled_) return;
+  ShowFrameOr(downFrames_, downPict_);
+  pressed_ = true;
+  state_ = isDown;
+}
+
+void TImgBtn::MouseUp(Qt::MouseButton button) {
+  if (button == Qt::LeftButton && enabled_) {
+    ShowFrameOr(upFrames_, upPict_);
+    state_ = isUp;
+  }
+  pressed_ = false;
+}
+
+void TImgBtn::OnMouseEnter() {
+  if (!enabled_ || pressed_) return;
+  ShowFrameOr(overFrames_, overPict_);
+  state_ = isOver;
+}
+
+void TImgBtn::OnMouseLeave() {
+  if (!enabled_ || pressed_) return;
+  ShowFrameOr(upFrames_, upPict_);
+  state_ = isUp;
+}
+
+void TImgBtn::paintEvent(QPaintEvent*) {
+  if (picture_.Empty()) return;
+  QPainter painter(this);
+  painter.drawImage(0, 0, picture_.Pixels());
+}
+
+void TImgBtn::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) clickArmed_ = enabled_;
+  MouseDown(event->button());
+  event->accept();
+}
+
+void TImgBtn::mouseReleaseEvent(QMouseEvent* event) {
+  MouseUp(event->button());
+  event->accept();
+  if (event->button() != Qt::LeftButton) return;
+  const bool click = clickArmed_ && enabled_ && rect().contains(event->position().toPoint());
+  clickArmed_ = false;
+  if (click) emit clicked();
+}
+
+void TImgBtn::enterEvent(QEnterEvent*) {
+  OnMouseEnter();
+}
+
+void TImgBtn::leaveEvent(QEvent*) {
+  OnMouseLeave();
+}
+
+void TImgBtn::Preprocess(const PngImage& picture, std::vector<PngImage>& frames) {
+  frames.clear();
+  if (picture.Empty()) return;
+  const int width = this->width();
+  const int height = this->height();
+  if (picture.Width() == width && picture.Height() == height) return;
+  // PngImage holds 8-bit RGBA whatever the file's layout (palette, grey,
+  // 16-bit channels), so every strip arrives here as truecolour.
+  const std::int64_t stripHeight = static_cast<std::int64_t>(framesCount_) * height;
+  if (picture.Width() == width && picture.Height() == stripHeight) {
+    frames = RebuildFrames(picture, width, height, framesCount_);
+    return;
+  }
+  const std::u16string name = objectName().toStdU16String();
+  platform::ShowMessage(u"Wymiarowości się nie zgadzają w \"" + name + u"\".",
+                        Decimal(picture.Width()) + u"x" + Decimal(picture.Height()) + u"; " +
+                            Decimal(width) + u"x" + Decimal(stripHeight),
+                        platform::MessageIcon::None);
+}
+
+void TImgBtn::ShowFrameOr(const std::vector<PngImage>& frames, const skin::Picture& picture) {
+  if (frames.empty()) {
+    SetPicture(picture.Image());
+  } else {
+    // A list holds FramesCount frames as they were cut; a new count restarts
+    // the index at 0 and recuts before the index moves on.
+    LAUNCHER_ASSERT(frameIndex_ < frames.size());
+    SetPicture(frames[frameIndex_]);
+  }
+}
+
+}  // namespace skin

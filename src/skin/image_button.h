@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QTimer>
+#include <QWidget>
+
+#include "skin/picture.h"
+#include "skin/png_image.h"
+
+namespace skin {
+
+// Which picture family a button shows.
+enum TImgBtnState { isDisabled = 0, isDown = 1, isOver = 2, isUp = 3 };
+
+// The launcher's push button: a picture control that shows one of four state
+// pictures (normal, hover, pressed, disabled) and can animate each state from
+// a frame strip (frame_strip.h). Every state change and every animation tick
+// copies the right picture or frame into the displayed picture; with AutoSize
+// on the control takes the size of whatever it displays.
+//
+// A window description sets the four state pictures by assigning them
+// (UpPict().Assign(...)): their change notification cuts the frames, at the
+// control's size of that moment. Main thread only.
+class TImgBtn : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TImgBtn(QWidget* parent = nullptr);
+  ~TImgBtn() override;
+
+  // The displayed picture. Setting it shows the image: the control repaints
+  // and, with AutoSize on, takes the image's size.
+  const PngImage& Picture() const { return picture_; }
+  void SetPicture(const PngImage& image);
+
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool on);
+
+  bool Enabled() const { return enabled_; }
+  // Shows the whole UpPict (enabled) or DisPict (disabled), not a frame.
+  void SetEnabled(bool enabled);
+
+  std::uint32_t FramesCount() const { return framesCount_; }
+  // Restarts the animation at frame 0; a new count other than 0 has all four
+  // frame lists recut at the next tick, 0 is taken as 1 and recuts nothing.
+  void SetFramesCount(std::uint32_t count);
+
+  std::uint32_t Interval() const { return interval_; }
+  // The animation tick, in milliseconds.
+  void SetInterval(std::uint32_t milliseconds);
+
+  skin::Picture& UpPict() { return upPict_; }
+  skin::Picture& OverPict() { return overPict_; }
+  skin::Picture& DownPict() { return downPict_; }
+  skin::Picture& DisPict() { return disPict_; }
+  // Copy the image into the state picture (whose change notification cuts
+  // the frames) and cut the frames once more from the given image.
+  void SetUpPict(const PngImage& image);
+  void SetOverPict(const PngImage& image);
+  void SetDownPict(const PngImage& image);
+  void SetDisPict(const PngImage& image);
+
+  int Tag() const { return tag_; }
+  void SetTag(int tag) { tag_ = tag; }
+
+  TImgBtnState State() const { return state_; }
+  std::uint32_t FrameIndex() const { return frameIndex_; }
+
+  // One animation tick: cuts the frame lists when FramesCount changed, shows
+  // the current state's frame and advances the frame index.
+  void OnTimer();
+  // The change notification of the four state pictures: recuts the sender's
+  // frames. Raises platform::Exception("Invalid picture!") for any other
+  // sender.
+  void OnChange(const skin::Picture& sender);
+
+ signals:
+  // The left button was pressed on the enabled control and released over it.
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+  void MouseDown(Qt::MouseButton button);
+  void MouseUp(Qt::MouseButton button);
+  void OnMouseEnter();
+  void OnMouseLeave();
+
+ private:
+  // Cuts picture into frames at the control's current size: no frames for an
+  // empty picture or one of exactly the control's size; a strip of the wrong
+  // size is reported to the user and leaves the list empty.
+  void Preprocess(const PngImage& picture, std::vector<PngImage>& frames);
+  // Shows frame FrameIndex of frames, or the whole picture when the state has
+  // no frames.
+  void ShowFrameOr(const std::vector<PngImage>& frames, const skin::Picture& picture);
+
+  skin::Picture overPict_;
+  skin::Picture downPict_;
+  skin::Picture upPict_;
+  skin::Picture disPict_;
+  std::vector<PngImage> overFrames_;
+  std::vector<PngImage> downFrames_;
+  std::vector<PngImage> upFrames_;
+  std::vector<PngImage> disFrames_;
+
+  PngImage picture_;
+  bool autoSize_ = false;
+  bool enabled_ = true;
+  bool pressed_ = false;
+  // A left press on the enabled control that a left release over it makes a
+  // click; unlike pressed_, other buttons' releases do not clear it.
+  bool clickArmed_ = false;
+  bool framesReady_ = false;
+  std::uint32_t framesCount_ = 1;
+  std::uint32_t frameIndex_ = 0;
+  std::uint32_t interval_ = 1000;
+  TImgBtnState state_ = isUp;
+  int tag_ = 0;
+  QTimer animTimer_;
+};
+
+}  // namespace skin
