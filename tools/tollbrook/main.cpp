@@ -1,0 +1,60 @@
+// tollbrook: writes a launcher build's settings and link addresses into its
+// executable. See kUsage below; exit codes in report.h.
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "commands.h"
+#include "report.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: tollbrook show LAUNCHER\n"
+    "       tollbrook set LAUNCHER [--out FILE] [--spare-text T] [--base-address URL]\n"
+    "                 [--shortcut-name NAME] [--icon-switch T] [--spare-switch T]\n"
+    "                 [--game-path PATH]\n"
+    "       tollbrook links LAUNCHER [--out FILE] [--website URL] [--account URL]\n"
+    "                 [--discord URL] [--youtube URL] [--instagram URL] [--facebook URL]\n"
+    "show prints the six settings texts; set replaces the texts given and keeps\n"
+    "the others (icon-switch \"0\": the launcher makes a desktop shortcut on every\n"
+    "start). links without options prints the link addresses, with options\n"
+    "replaces the ones given. --out writes a copy and leaves LAUNCHER as it is.";
+
+int Usage(const std::string& problem) {
+  ReportError(problem + "\n" + kUsage);
+  return kWrongCommandLine;
+}
+
+int Run(std::string_view command, int argc, const char* const* argv) {
+  if (command == "show") {
+    if (argc != 3) return Usage("show takes the launcher only");
+    Options options;
+    options.launcher = argv[2];
+    return ShowSettings(options);
+  }
+  if (command == "set") {
+    const Options options = ParseOptions(argc, argv, 2, kSettingsOptions);
+    if (!options.error.empty()) return Usage(options.error);
+    return SetSettings(options);
+  }
+  if (command == "links") {
+    const Options options = ParseOptions(argc, argv, 2, kLinksOptions);
+    if (!options.error.empty()) return Usage(options.error);
+    if (!options.out && options.values.empty()) return ShowLinks(options);
+    return SetLinks(options);
+  }
+  return Usage(command.empty() ? "no command" : "unknown command \"" + std::string(command) + "\"");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc > 1 ? argv[1] : "", argc, argv);
+  } catch (const std::exception& error) {
+    ReportError(error.what());
+    return kFailed;
+  }
+}
