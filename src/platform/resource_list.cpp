@@ -64,6 +64,25 @@ void AddEntry(ResourceArchive& archive, std::string_view line,
   }
 }
 
+void AddList(ResourceArchive& archive, const std::filesystem::path& listFile) {
+  const std::string content = ReadSourceFile(listFile);
+  std::string_view source = content;
+  const std::filesystem::path folder = listFile.parent_path();
+  std::size_t lineNumber = 0;
+  while (!source.empty()) {
+    const std::size_t end = source.find('\n');
+    const std::string_view line = Trim(source.substr(0, end));
+    source = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
+    ++lineNumber;
+    if (line.empty() || line.front() == '#') continue;
+    try {
+      AddEntry(archive, line, folder);
+    } catch (const Exception& problem) {
+      throw Exception(listFile.string() + ":" + std::to_string(lineNumber) + ": " + problem.what());
+    }
+  }
+}
+
 }  // namespace
 
 ResourceName ParseResourceName(std::string_view text) {
@@ -93,23 +112,12 @@ std::string ReadSourceFile(const std::filesystem::path& file) {
 }
 
 ResourceArchive BuildArchiveFromList(const std::filesystem::path& listFile) {
-  const std::string content = ReadSourceFile(listFile);
-  std::string_view source = content;
-  const std::filesystem::path folder = listFile.parent_path();
+  return BuildArchiveFromLists({listFile});
+}
+
+ResourceArchive BuildArchiveFromLists(const std::vector<std::filesystem::path>& listFiles) {
   ResourceArchive archive;
-  std::size_t lineNumber = 0;
-  while (!source.empty()) {
-    const std::size_t end = source.find('\n');
-    const std::string_view line = Trim(source.substr(0, end));
-    source = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
-    ++lineNumber;
-    if (line.empty() || line.front() == '#') continue;
-    try {
-      AddEntry(archive, line, folder);
-    } catch (const Exception& problem) {
-      throw Exception(listFile.string() + ":" + std::to_string(lineNumber) + ": " + problem.what());
-    }
-  }
+  for (const std::filesystem::path& listFile : listFiles) AddList(archive, listFile);
   return archive;
 }
 

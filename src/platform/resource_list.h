@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/resources.h"
 
@@ -20,6 +21,10 @@ namespace platform {
 // Raises Exception "<list>:<line>: <problem>" on a line it cannot use or a
 // file it cannot read.
 ResourceArchive BuildArchiveFromList(const std::filesystem::path& listFile);
+
+// One archive from several lists, each list's paths relative to its own file.
+// A resource named in two lists is refused like one named twice in a list.
+ResourceArchive BuildArchiveFromLists(const std::vector<std::filesystem::path>& listFiles);
 
 // "64832" names the integer id 64832; any other text is a resource name.
 // Raises Exception on an empty text.

@@ -110,6 +110,25 @@ TEST(ResourceList, EntriesItCannotUseAreRefusedWithFileAndLine) {
   }
 }
 
+TEST(ResourceList, SeveralListsReadBesideTheirOwnFilesMakeOneArchive) {
+  TempFolder folder;
+  folder.Write("res/strings.txt", "1 \"one\"\n");
+  folder.Write("build/pack.bin", "pack");
+  const std::filesystem::path stored = folder.Write("res/resources.list", "STRING strings.txt\n");
+  const std::filesystem::path built = folder.Write("build/generated.list", "RCDATA 1 pack.bin\n");
+  const std::filesystem::path again = folder.Write("again.list", "#\nRCDATA 1 build/pack.bin\n");
+
+  const ResourceArchive archive = platform::BuildArchiveFromLists({stored, built});
+
+  EXPECT_EQ(archive.Resources().size(), 2u);
+  EXPECT_EQ(archive.LoadString(1), u"one");
+  EXPECT_EQ(archive.Find(ResourceType::RcData, 1u), "pack");
+  EXPECT_EQ(ProblemOf([&] {
+              platform::BuildArchiveFromLists({stored, built, again});
+            }),
+            again.string() + ":2: resource 1 listed twice");
+}
+
 TEST(ResourceList, DecimalNamesAreIdsAndOtherNamesAreTexts) {
   EXPECT_EQ(platform::ParseResourceName("64832"), platform::ResourceName(64832u));
   EXPECT_EQ(platform::ParseResourceName("4294967295"), platform::ResourceName(4294967295u));

@@ -84,6 +84,25 @@ TEST_F(ResourcePackTest, ReplaceChangesOneResourceAndKeepsTheOthers) {
   EXPECT_EQ(archive.Find(ResourceType::RcData, 64832u), "new font");
 }
 
+TEST_F(ResourcePackTest, AppendJoinsSeveralListsAndRefusesAResourceNamedInTwo) {
+  folder_.Write("a/data", "from a");
+  folder_.Write("b/data", "from b");
+  const std::filesystem::path a = folder_.Write("a/resources.list", "RCDATA 1 data\n");
+  const std::filesystem::path b = folder_.Write("b/generated.list", "RCDATA Font data\n");
+  const std::filesystem::path again = folder_.Write("again.list", "RCDATA 1 b/data\n");
+
+  const ToolRun joined = RunResourcePack({"append", program_.string(), a.string(), b.string()});
+  const ToolRun twice = RunResourcePack({"append", program_.string(), a.string(), again.string()});
+
+  ASSERT_EQ(joined.exitCode, 0) << joined.output;
+  EXPECT_EQ(twice.exitCode, 1);
+  EXPECT_EQ(twice.output, "resource-pack: " + again.string() + ":1: resource 1 listed twice\n");
+  const ResourceArchive archive = ResourceArchive::ReadFrom(program_);
+  EXPECT_EQ(archive.Resources().size(), 2u);
+  EXPECT_EQ(archive.Find(ResourceType::RcData, 1u), "from a");
+  EXPECT_EQ(archive.Find(ResourceType::RcData, u"font"), "from b");
+}
+
 TEST_F(ResourcePackTest, WrongCommandLinesExitWithTwoAndShowTheUsage) {
   folder_.Write("file", "x");
   const std::string file = (folder_ / "file").string();

@@ -1,6 +1,7 @@
-// resource-pack append <executable> <resources.list>
-//   Builds the resource archive from the list and appends it to the
-//   executable, replacing the archive the executable carried.
+// resource-pack append <executable> <resources.list> [<resources.list>...]
+//   Builds the resource archive from the lists (each list's paths relative to
+//   its own file) and appends it to the executable, replacing the archive the
+//   executable carried. A resource named in two lists is refused.
 // resource-pack replace <executable> RCDATA|STRING <id-or-name> <file>
 //   Replaces (or adds) one resource: RCDATA takes the file's bytes, STRING
 //   takes the file's whole content as UTF-8 text under a string id.
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include "platform/code_page.h"
 #include "platform/exception.h"
@@ -34,7 +36,7 @@ void Report(const std::string& text) {
 
 int Usage(const std::string& problem) {
   Report(problem +
-         "\nusage: resource-pack append <executable> <resources.list>\n"
+         "\nusage: resource-pack append <executable> <resources.list> [<resources.list>...]\n"
          "       resource-pack replace <executable> RCDATA|STRING <id-or-name> <file>");
   return kWrongCommandLine;
 }
@@ -45,8 +47,9 @@ int Written(int error, const std::filesystem::path& executable) {
   return kFailed;
 }
 
-int Append(const std::filesystem::path& executable, const std::filesystem::path& list) {
-  const platform::ResourceArchive archive = platform::BuildArchiveFromList(list);
+int Append(const std::filesystem::path& executable,
+           const std::vector<std::filesystem::path>& lists) {
+  const platform::ResourceArchive archive = platform::BuildArchiveFromLists(lists);
   return Written(platform::WriteArchiveInto(executable, archive), executable);
 }
 
@@ -76,7 +79,7 @@ int Replace(const std::filesystem::path& executable, std::string_view type,
 int main(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
   try {
-    if (command == "append" && argc == 4) return Append(argv[2], argv[3]);
+    if (command == "append" && argc >= 4) return Append(argv[2], {argv + 3, argv + argc});
     if (command == "replace" && argc == 6) return Replace(argv[2], argv[3], argv[4], argv[5]);
   } catch (const platform::Exception& error) {
     Report(error.what());
