@@ -42,13 +42,18 @@ TImgBtn::~TImgBtn() {
 
 void TImgBtn::SetPicture(const PngImage& image) {
   picture_ = image;
-  if (autoSize_) resize(picture_.Width(), picture_.Height());
+  FitPicture();
   update();
 }
 
 void TImgBtn::SetAutoSize(bool on) {
   autoSize_ = on;
-  if (autoSize_) resize(picture_.Width(), picture_.Height());
+  FitPicture();
+}
+
+void TImgBtn::FitPicture() {
+  // Showing nothing keeps the size the control has.
+  if (autoSize_ && !picture_.Empty()) resize(picture_.Width(), picture_.Height());
 }
 
 void TImgBtn::SetEnabled(bool enabled) {

@@ -31,7 +31,8 @@ class TImgBtn : public QWidget {
   ~TImgBtn() override;
 
   // The displayed picture. Setting it shows the image: the control repaints
-  // and, with AutoSize on, takes the image's size.
+  // and, with AutoSize on, takes the image's size (an empty image keeps the
+  // size the control has).
   const PngImage& Picture() const { return picture_; }
   void SetPicture(const PngImage& image);
 
@@ -97,6 +98,8 @@ class TImgBtn : public QWidget {
   // empty picture or one of exactly the control's size; a strip of the wrong
   // size is reported to the user and leaves the list empty.
   void Preprocess(const PngImage& picture, std::vector<PngImage>& frames);
+  // With AutoSize on, takes the displayed picture's size.
+  void FitPicture();
   // Shows frame FrameIndex of frames, or the whole picture when the state has
   // no frames.
   void ShowFrameOr(const std::vector<PngImage>& frames, const skin::Picture& picture);

@@ -20,6 +20,8 @@ struct ProgressRect {
   std::int64_t top = 0;
   std::int64_t right = 0;
   std::int64_t bottom = 0;
+
+  bool operator==(const ProgressRect&) const = default;
 };
 
 // How many pixels of extent the bar covers: (position − min) × extent ÷

@@ -1,0 +1,260 @@
+#include "skin/image_button.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+
+#include "platform/exception.h"
+#include "skin/frame_strip.h"
+#include "skin_pictures.h"
+#include "support/message_recorder.h"
+
+namespace {
+
+using skin::TImgBtn;
+
+const QColor kUp(200, 0, 0), kOver(0, 200, 0), kDown(0, 0, 200), kDis(90, 90, 90);
+
+void Mouse(TImgBtn& button, QEvent::Type type, Qt::MouseButton which, Qt::MouseButtons held,
+           QPointF at = {1, 1}) {
+  QMouseEvent event(type, at, button.mapToGlobal(at), which, held, Qt::NoModifier);
+  QApplication::sendEvent(&button, &event);
+}
+void Press(TImgBtn& button, Qt::MouseButton which = Qt::LeftButton) {
+  Mouse(button, QEvent::MouseButtonPress, which, which);
+}
+void Release(TImgBtn& button, Qt::MouseButton which = Qt::LeftButton, QPointF at = {1, 1}) {
+  Mouse(button, QEvent::MouseButtonRelease, which, Qt::NoButton, at);
+}
+void Enter(TImgBtn& button) {
+  QEnterEvent event({1, 1}, {1, 1}, button.mapToGlobal(QPointF(1, 1)));
+  QApplication::sendEvent(&button, &event);
+}
+void Leave(TImgBtn& button) {
+  QEvent event(QEvent::Leave);
+  QApplication::sendEvent(&button, &event);
+}
+
+// The colour the button shows, when it shows one picture of one colour.
+QColor Shown(const TImgBtn& button) {
+  if (button.Picture().Empty()) return {};
+  return button.Picture().Pixels().pixelColor(0, 0);
+}
+
+// Frame k of state picture number s: a colour of its own.
+QColor FrameColour(int s, int k) {
+  return QColor(60 * s + 10, 80 * k + 5, 33);
+}
+
+skin::PngImage Strip(int s, int frames) {
+  std::vector<skin::PngImage> list;
+  for (int k = 0; k < frames; ++k) list.push_back(Solid(4, 3, FrameColour(s, k)));
+  return skin::EncodeFrameStrip(list);
+}
+
+// A 4 × 3 auto-sized button, set up the way a window description does it:
+// size, AutoSize and FramesCount first, then the state pictures by
+// assignment.
+class ImageButton : public testing::Test {
+ protected:
+  void Describe(std::uint32_t frames) {
+    button.setObjectName("CloseBtn");
+    button.resize(4, 3);
+    button.SetAutoSize(true);
+    button.SetFramesCount(frames);
+  }
+  void AssignStills() {
+    Describe(1);
+    button.UpPict().Assign(Solid(4, 3, kUp));
+    button.OverPict().Assign(Solid(4, 3, kOver));
+    button.DownPict().Assign(Solid(4, 3, kDown));
+    button.DisPict().Assign(Solid(4, 3, kDis));
+  }
+  // Three frames per state; two states through their writers, two assigned.
+  void AssignStrips() {
+    Describe(3);
+    button.SetOverPict(Strip(0, 3));
+    button.SetDownPict(Strip(1, 3));
+    button.UpPict().Assign(Strip(2, 3));
+    button.DisPict().Assign(Strip(3, 3));
+  }
+
+  void SetUp() override {
+    QObject::connect(&button, &TImgBtn::clicked, [this] { ++clicks; });
+  }
+
+  MessageRecorder messages;
+  TImgBtn button;
+  int clicks = 0;
+};
+
+TEST_F(ImageButton, StillPicturesFollowTheStateTable) {
+  AssignStills();
+  EXPECT_TRUE(button.Picture().Empty());  // construction shows nothing
+  button.SetEnabled(true);
+  EXPECT_EQ(Shown(button), kUp);
+  Enter(button);
+  EXPECT_EQ(Shown(button), kOver);
+  EXPECT_EQ(button.State(), skin::isOver);
+  Press(button);
+  EXPECT_EQ(Shown(button), kDown);
+  EXPECT_EQ(button.State(), skin::isDown);
+  Release(button);
+  EXPECT_EQ(Shown(button), kUp) << "the normal picture after a click, pointer still over";
+  EXPECT_EQ(clicks, 1);
+  button.OnTimer();
+  EXPECT_EQ(Shown(button), kUp);
+  Enter(button);
+  Leave(button);
+  EXPECT_EQ(Shown(button), kUp);
+  EXPECT_EQ(button.size(), QSize(4, 3));
+  EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(ImageButton, PressDraggedOffShowsNothingNewAndReleasesWithoutAClick) {
+  AssignStills();
+  Enter(button);
+  Press(button);
+  Leave(button);
+  EXPECT_EQ(Shown(button), kDown);
+  Enter(button);
+  EXPECT_EQ(Shown(button), kDown);
+  Leave(button);
+  Release(button, Qt::LeftButton, {40, 40});
+  EXPECT_EQ(Shown(button), kUp);
+  EXPECT_EQ(button.State(), skin::isUp);
+  EXPECT_EQ(clicks, 0);
+  Enter(button);
+  EXPECT_EQ(Shown(button), kOver) << "hover is back once released";
+}
+
+TEST_F(ImageButton, OtherButtonsOnlyClearPressed) {
+  AssignStills();
+  Press(button, Qt::RightButton);
+  EXPECT_TRUE(button.Picture().Empty());
+  Press(button);
+  Release(button, Qt::RightButton);
+  EXPECT_EQ(Shown(button), kDown);
+  EXPECT_EQ(button.State(), skin::isDown);
+  Leave(button);
+  EXPECT_EQ(Shown(button), kUp) << "a right-button release ended the press";
+  Release(button);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ImageButton, DisabledButtonShowsDisPictAndIgnoresTheMouse) {
+  AssignStills();
+  button.SetEnabled(false);
+  EXPECT_EQ(Shown(button), kDis);
+  EXPECT_EQ(button.State(), skin::isDisabled);
+  EXPECT_FALSE(button.isEnabled());
+  Enter(button);
+  Press(button);
+  Release(button);
+  Leave(button);
+  button.OnTimer();
+  EXPECT_EQ(Shown(button), kDis);
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ImageButton, TicksRunThroughTheFramesOfTheCurrentState) {
+  AssignStrips();
+  const int up = 2, over = 0, down = 1;
+  for (int k : {0, 1, 2, 0}) {
+    button.OnTimer();
+    EXPECT_EQ(Shown(button), FrameColour(up, k));
+  }
+  EXPECT_EQ(button.FrameIndex(), 1u);
+  Enter(button);  // a state change keeps the frame index
+  EXPECT_EQ(Shown(button), FrameColour(over, 1));
+  button.OnTimer();
+  EXPECT_EQ(Shown(button), FrameColour(over, 1));
+  Press(button);
+  EXPECT_EQ(Shown(button), FrameColour(down, 2));
+  EXPECT_EQ(button.size(), QSize(4, 3));
+  EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(ImageButton, EnablingShowsTheWholeStripWhichThenCountsAsTheControlSize) {
+  AssignStrips();
+  button.SetEnabled(true);
+  EXPECT_EQ(button.Picture().Pixels(), Strip(2, 3).Pixels());
+  EXPECT_EQ(button.size(), QSize(4, 9));
+  // At the strip's size, a strip of that size is one frame: not cut.
+  button.DownPict().Assign(Strip(1, 3));
+  Press(button);
+  EXPECT_EQ(button.Picture().Pixels(), Strip(1, 3).Pixels());
+  Release(button);  // the up frames were cut at 4 × 3
+  EXPECT_EQ(Shown(button), FrameColour(2, 0));
+  EXPECT_EQ(button.size(), QSize(4, 3));
+  EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(ImageButton, FramesCountZeroIsOneAndKeepsTheFramesCutEarlier) {
+  AssignStrips();
+  button.OnTimer();
+  button.SetFramesCount(0);
+  EXPECT_EQ(button.FramesCount(), 1u);
+  for (int tick = 0; tick < 3; ++tick) {
+    button.OnTimer();
+    EXPECT_EQ(button.FrameIndex(), 0u);
+    EXPECT_EQ(Shown(button), FrameColour(2, 0));
+  }
+  EXPECT_TRUE(messages.Messages().empty());
+
+  // A count of 1 set plainly recuts at the next tick: the 3-frame strips no
+  // longer fit, so all four are reported and shown whole.
+  button.SetFramesCount(1);
+  button.OnTimer();
+  EXPECT_EQ(messages.Messages().size(), 4u);
+  EXPECT_EQ(button.Picture().Pixels(), Strip(2, 3).Pixels());
+}
+
+TEST_F(ImageButton, StripOfTheWrongHeightIsReportedAndShownWhole) {
+  button.setObjectName("StartBtn");
+  button.resize(293, 85);
+  button.SetAutoSize(true);
+  button.SetFramesCount(48);
+  button.OverPict().Assign(Solid(293, 85, kOver));  // the control's size: never cut
+  button.UpPict().Assign(Solid(293, 4000, kUp));
+  const auto shown = messages.Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Wymiarowości się nie zgadzają w \"StartBtn\".");
+  EXPECT_EQ(shown[0].caption, "293x4000; 293x4080");
+  EXPECT_EQ(shown[0].icon, platform::MessageIcon::None);
+  button.OnTimer();  // recuts all four: the up strip is reported again
+  EXPECT_EQ(messages.Messages().size(), 2u);
+  EXPECT_EQ(button.Picture().Pixels(), Solid(293, 4000, kUp).Pixels());
+  EXPECT_EQ(button.size(), QSize(293, 4000));
+}
+
+TEST_F(ImageButton, ChangeNotificationFromAForeignPictureIsRefused) {
+  skin::Picture foreign;
+  foreign.SetOnChange([this](const skin::Picture& sender) { button.OnChange(sender); });
+  try {
+    foreign.Assign(Solid(4, 3, kUp));
+    FAIL() << "no exception";
+  } catch (const platform::Exception& error) {
+    EXPECT_STREQ(error.what(), "Invalid picture!");
+  }
+}
+
+TEST_F(ImageButton, PaintsTheDisplayedPictureAtTheOriginWithItsAlpha) {
+  QWidget window;
+  window.setAutoFillBackground(true);
+  window.setPalette(QPalette(Qt::white));
+  window.resize(10, 10);
+  TImgBtn shown(&window);
+  shown.SetAutoSize(true);
+  QImage pixels(4, 3, QImage::Format_RGBA8888);
+  pixels.fill(QColor(0, 0, 255, 0));
+  for (int r = 0; r < 3; ++r) pixels.setPixelColor(0, r, QColor(200, 0, 0));
+  shown.SetPicture(skin::PngImage(pixels, skin::Transparency::Partial));
+  EXPECT_EQ(shown.geometry(), QRect(0, 0, 4, 3));
+  const QImage screen = window.grab().toImage();
+  EXPECT_EQ(screen.pixelColor(0, 2), QColor(200, 0, 0));
+  EXPECT_EQ(screen.pixelColor(3, 2), QColor(Qt::white));
+}
+
+}  // namespace
