@@ -5,7 +5,7 @@
 
 namespace platform {
 
-enum class MessageIcon { None, Error, Warning };
+enum class MessageIcon { None, Error, Warning, Information };
 
 // Where every message box of the process goes. The window installs a sink that
 // shows a modal box; tests install a recorder. The default sink writes

@@ -1,0 +1,36 @@
+#include "window/catalogue_fonts.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFontDatabase>
+
+#include "engine/texts.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr std::uint32_t kLanguageBlockSize = 100;
+
+[[noreturn]] void FailStartUp(const std::u16string& step) {
+  platform::ShowMessage(u"Failure", step, platform::MessageIcon::Error);
+  QCoreApplication::quit();
+  platform::ExitProcess(1);
+}
+
+}  // namespace
+
+void LoadFontResource(const platform::ResourceArchive& resources, const std::u16string& name) {
+  const auto bytes = resources.Find(platform::ResourceType::RcData, name);
+  if (!bytes) FailStartUp(u"FindResource");
+  const QByteArray font(bytes->data(), static_cast<qsizetype>(bytes->size()));
+  if (QFontDatabase::addApplicationFontFromData(font) < 0) FailStartUp(u"AddFontMemResourceEx");
+}
+
+void RegisterCatalogueFonts(const platform::ResourceArchive& resources) {
+  for (std::uint32_t base = 0;; base += kLanguageBlockSize) {
+    const std::u16string fontText = resources.LoadString(base);
+    if (fontText.empty()) return;
+    LoadFontResource(resources, SplitFontNames(fontText).resourceName);
+  }
+}

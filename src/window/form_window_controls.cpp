@@ -1,0 +1,37 @@
+#include "window/form_window_controls.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+void FormWindowControls::SetStatusCaption(const std::u16string& text) {
+  c_.lblStatus->SetCaption(QString::fromStdU16String(text));
+}
+
+void FormWindowControls::SetDownloadCaption(const std::u16string& text) {
+  c_.downloadStatus->SetCaption(QString::fromStdU16String(text));
+}
+
+void FormWindowControls::SetSpeedCaption(const std::u16string& text) {
+  c_.speedStatus->SetCaption(QString::fromStdU16String(text));
+}
+
+void FormWindowControls::SetTaskbarProgress(std::int64_t position, std::int64_t max) {
+  taskbar_->SetValue(position, max);
+}
+
+void FormWindowControls::SetTaskbarState(TaskbarState state) {
+  taskbar_->SetState(state);
+}
+
+FormBinding::FormBinding(QObject& mainThreadContext, const MainFormControls& controls,
+                         const std::unique_ptr<TaskbarProgress>& taskbar,
+                         std::function<void(int)> endProcess)
+    : DispatchingBinding(windowThread_, formControls_),
+      windowThread_(mainThreadContext),
+      formControls_(controls, taskbar),
+      endProcess_(std::move(endProcess)) {}
+
+void FormBinding::QuitApplication() {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                            Qt::QueuedConnection);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/dispatching_binding.h"
+#include "engine/window_controls.h"
+#include "window/main_form_controls.h"
+#include "window/qt_window_thread.h"
+#include "window/taskbar_progress.h"
+
+// The worker's controls on the interactive window. Main thread only.
+class FormWindowControls final : public WindowControls {
+ public:
+  // `taskbar` is the form's holder, which may stay empty.
+  FormWindowControls(const MainFormControls& controls,
+                     const std::unique_ptr<TaskbarProgress>& taskbar)
+      : c_(controls), taskbar_(taskbar) {}
+
+  void SetFilePosition(std::int64_t value) override { c_.file_progress->SetPosition(value); }
+  void SetFileMax(std::int64_t value) override { c_.file_progress->SetMax(value); }
+  void SetTotalPosition(std::int64_t value) override { c_.total_progress->SetPosition(value); }
+  void SetTotalMax(std::int64_t value) override { c_.total_progress->SetMax(value); }
+  std::int64_t TotalPosition() const override { return c_.total_progress->Position(); }
+  std::int64_t TotalMax() const override { return c_.total_progress->Max(); }
+  void SetStatusCaption(const std::u16string& text) override;
+  void SetStatusTag(int tag) override { c_.lblStatus->SetTag(tag); }
+  void SetDownloadCaption(const std::u16string& text) override;
+  void SetSpeedCaption(const std::u16string& text) override;
+  void SetDownloadLabelVisible(bool visible) override { c_.downloadStatus->setVisible(visible); }
+  void SetSpeedLabelVisible(bool visible) override { c_.speedStatus->setVisible(visible); }
+  void SetStartEnabled(bool enabled) override { c_.StartBtn->SetEnabled(enabled); }
+  void SetFullCheckEnabled(bool enabled) override { c_.FullCheckBtn->SetEnabled(enabled); }
+  bool HasTaskbar() const override { return taskbar_ != nullptr; }
+  void SetTaskbarProgress(std::int64_t position, std::int64_t max) override;
+  void SetTaskbarState(TaskbarState state) override;
+
+ private:
+  const MainFormControls& c_;
+  const std::unique_ptr<TaskbarProgress>& taskbar_;
+};
+
+// The window binding of the launcher: the engine's calls cross to the main
+// thread and act on the interactive window's controls.
+class FormBinding final : public DispatchingBinding {
+ public:
+  // endProcess ends the process at once with the code (the launcher's
+  // platform::ExitProcess; tests record it instead).
+  FormBinding(QObject& mainThreadContext, const MainFormControls& controls,
+              const std::unique_ptr<TaskbarProgress>& taskbar, std::function<void(int)> endProcess);
+
+  // Queues the end of the message loop; the caller goes on.
+  void QuitApplication() override;
+  void EndProcess(int exitCode) override { endProcess_(exitCode); }
+
+ private:
+  QtWindowThread windowThread_;
+  FormWindowControls formControls_;
+  std::function<void(int)> endProcess_;
+};

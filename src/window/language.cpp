@@ -1,0 +1,75 @@
+#include "window/language.h"
+
+#include <array>
+
+#include <QFont>
+
+namespace {
+
+constexpr int kFullCheckDisabled = 50;
+
+// Which state pictures an image of the pack goes to. The displayed picture
+// takes it too when the button is in the matching state (disabled, or
+// enabled for the normal picture); hover pictures wait for the pointer.
+enum class Slot { Disabled, Normal, Hover };
+
+void AssignPicture(skin::TImgBtn& button, Slot slot, const skin::PngImage& image) {
+  switch (slot) {
+    case Slot::Disabled:
+      button.SetDisPict(image);
+      if (!button.Enabled()) button.SetPicture(image);
+      break;
+    case Slot::Normal:
+      button.SetUpPict(image);
+      button.SetDownPict(image);
+      if (button.Enabled()) button.SetPicture(image);
+      break;
+    case Slot::Hover:
+      button.SetOverPict(image);
+      break;
+  }
+}
+
+}  // namespace
+
+void ApplyLanguage(LanguageTargets targets, int languageBase, const std::u16string& argument) {
+  skin::PngImage image;
+  targets.texts.LoadBlock(languageBase,
+                          [&](std::uint32_t id) { return targets.resources.LoadString(id); });
+  const std::u16string face = SplitFontNames(targets.texts.Get(text_id::kFontNames)).faceName;
+  MainFormControls& c = targets.controls;
+
+  const int tag = c.lblStatus->Tag();
+  if (tag != 0) {
+    const std::u16string status =
+        tag < 0 ? ComposeStatus(targets.texts.Get(-tag), argument) : targets.texts.Get(tag);
+    c.lblStatus->SetCaption(QString::fromStdU16String(status));
+    for (TLabel* label : c.CatalogueFaceLabels()) {
+      QFont font = label->font();
+      font.setFamily(QString::fromStdU16String(face));
+      label->setFont(font);
+      label->update();
+    }
+  }
+  c.fileProgress->SetCaption(QString::fromStdU16String(targets.texts.Get(text_id::kFileProgress)));
+  c.totalProgress->SetCaption(
+      QString::fromStdU16String(targets.texts.Get(text_id::kTotalProgress)));
+
+  const std::array<std::pair<skin::TImgBtn*, Slot>, 6> table{{
+      {c.FullCheckBtn, Slot::Disabled},
+      {c.FullCheckBtn, Slot::Normal},
+      {c.FullCheckBtn, Slot::Hover},
+      {c.StartBtn, Slot::Disabled},
+      {c.StartBtn, Slot::Normal},
+      {c.StartBtn, Slot::Hover},
+  }};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    targets.imagePack.GetImage(languageBase + kFullCheckDisabled + static_cast<int>(i), image);
+    AssignPicture(*table[i].first, table[i].second, image);
+  }
+}
+
+std::u16string CurrentStatusArgument(const Texts& texts, const TLabel& status) {
+  if (status.Tag() >= 0) return {};
+  return StatusArgument(texts.Get(-status.Tag()), status.Caption().toStdU16String());
+}

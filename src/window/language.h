@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "engine/texts.h"
+#include "platform/resources.h"
+#include "skin/png_pack.h"
+#include "window/main_form_controls.h"
+
+// What applying a language works on: the interactive window's texts, its
+// controls and its image pack, and the resources the texts come from.
+struct LanguageTargets {
+  Texts& texts;
+  MainFormControls& controls;
+  const skin::TPngPack& imagePack;
+  const platform::ResourceArchive& resources;
+};
+
+// Loads the block at languageBase into the texts and applies it: the status
+// text (text Tag, or text -Tag followed by the argument when the Tag is
+// negative) and the labels' face unless the status Tag is 0, the two progress
+// captions, and the pictures of Full check and Start from the image pack.
+void ApplyLanguage(LanguageTargets targets, int languageBase, const std::u16string& argument);
+
+// The argument shown after the status text, taken before a switch so that
+// the new language can show the same one. Empty unless the status Tag is
+// negative.
+std::u16string CurrentStatusArgument(const Texts& texts, const TLabel& status);

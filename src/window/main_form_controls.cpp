@@ -1,0 +1,155 @@
+#include "window/main_form_controls.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include <QFont>
+#include <QPalette>
+
+#include "platform/code_page.h"
+
+namespace {
+
+std::optional<skin::PngImage> DesignPicture(const platform::ResourceArchive& resources,
+                                            std::string_view prefix, std::string_view part) {
+  const std::string name = std::string(prefix) + "_" + std::string(part);
+  const auto bytes = resources.Find(platform::ResourceType::RcData, platform::Utf8ToUtf16(name));
+  if (!bytes) return std::nullopt;
+  return skin::PngImage::Read(*bytes);
+}
+
+skin::PngImage DesignPictureOrEmpty(const platform::ResourceArchive& resources,
+                                    std::string_view prefix, std::string_view part) {
+  return DesignPicture(resources, prefix, part).value_or(skin::PngImage());
+}
+
+QWidget* MakeButton(QWidget& form, const ControlDescription& d,
+                    const platform::ResourceArchive& resources,
+                    const std::function<void(Action)>& onAction) {
+  auto* button = new skin::TImgBtn(&form);
+  button->setGeometry(d.left, d.top, d.width, d.height);
+  button->SetTag(d.tag);
+  if (!d.pictures.empty()) {
+    button->UpPict().Assign(DesignPictureOrEmpty(resources, d.pictures, "UP"));
+    button->OverPict().Assign(DesignPictureOrEmpty(resources, d.pictures, "OVER"));
+    button->DownPict().Assign(DesignPictureOrEmpty(resources, d.pictures, "DOWN"));
+    button->DisPict().Assign(DesignPictureOrEmpty(resources, d.pictures, "DIS"));
+    button->SetPicture((d.enabled ? button->UpPict() : button->DisPict()).Image());
+  }
+  button->SetFramesCount(d.framesCount);
+  button->SetInterval(d.interval);
+  button->SetAutoSize(true);
+  button->SetEnabled(d.enabled);
+  QObject::connect(button, &skin::TImgBtn::clicked,
+                   [onAction, action = d.action] { onAction(action); });
+  return button;
+}
+
+QWidget* MakeBar(QWidget& form, const ControlDescription& d,
+                 const platform::ResourceArchive& resources) {
+  auto* bar = new skin::TALProgressBar(&form);
+  bar->setGeometry(d.left, d.top, d.width, d.height);
+  bar->SetTag(d.tag);
+  bar->LoadDesignImages(DesignPictureOrEmpty(resources, d.pictures, "BACKGROUND"),
+                        DesignPictureOrEmpty(resources, d.pictures, "BAR"),
+                        DesignPictureOrEmpty(resources, d.pictures, "PEAK"),
+                        DesignPictureOrEmpty(resources, d.pictures, "DECORATION"));
+  bar->SetMax(d.max);
+  bar->SetPeakX(d.peakOffsetX);
+  return bar;
+}
+
+QWidget* MakeLabel(QWidget& form, const ControlDescription& d) {
+  auto* label = new TLabel(&form);
+  label->setGeometry(d.left, d.top, d.width, d.height);
+  label->SetTag(d.tag);
+  QFont font(QString::fromUtf8(d.label.face.data(), static_cast<int>(d.label.face.size())));
+  font.setPixelSize(d.label.pixelSize);
+  font.setItalic(d.label.italic);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, QColor::fromRgb(d.label.colour));
+  label->setPalette(palette);
+  label->SetAlignment((d.label.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+  label->SetCaption(
+      QString::fromUtf8(d.label.caption.data(), static_cast<int>(d.label.caption.size())));
+  return label;
+}
+
+QWidget* MakeControl(QWidget& form, const ControlDescription& d,
+                     const platform::ResourceArchive& resources,
+                     const std::function<void(Action)>& onAction) {
+  switch (d.kind) {
+    case ControlKind::Picture: {
+      auto* picture = new TPictureBox(&form);
+      picture->setGeometry(d.left, d.top, d.width, d.height);
+      return picture;
+    }
+    case ControlKind::ProgressBar:
+      return MakeBar(form, d, resources);
+    case ControlKind::ImageButton:
+      return MakeButton(form, d, resources, onAction);
+    case ControlKind::Label:
+      return MakeLabel(form, d);
+    case ControlKind::Panel: {
+      auto* panel = new QWidget(&form);
+      panel->setGeometry(d.left, d.top, d.width, d.height);
+      return panel;
+    }
+  }
+  return nullptr;
+}
+
+template <typename T>
+void Bind(const std::map<std::string_view, QWidget*>& byName, std::string_view name, T*& into) {
+  into = static_cast<T*>(byName.at(name));
+}
+
+}  // namespace
+
+MainFormControls BuildMainFormControls(QWidget& form, const platform::ResourceArchive& resources,
+                                       const std::function<void(Action)>& onAction) {
+  MainFormControls c;
+  std::map<std::string_view, QWidget*> byName;
+  for (const ControlDescription& d : kMainFormControls) {
+    QWidget* widget = MakeControl(form, d, resources, onAction);
+    widget->setObjectName(QString::fromUtf8(d.name.data(), static_cast<int>(d.name.size())));
+    widget->setVisible(d.visible);
+    c.list.push_back({&d, widget});
+    byName[d.name] = widget;
+  }
+  Bind(byName, "background", c.background);
+  Bind(byName, "file_progress", c.file_progress);
+  Bind(byName, "CloseBtn", c.CloseBtn);
+  Bind(byName, "MinBtn", c.MinBtn);
+  Bind(byName, "InstagramBtn", c.InstagramBtn);
+  Bind(byName, "FacebookBtn", c.FacebookBtn);
+  Bind(byName, "downloadStatus", c.downloadStatus);
+  Bind(byName, "StartBtn", c.StartBtn);
+  Bind(byName, "FullCheckBtn", c.FullCheckBtn);
+  Bind(byName, "lblStatus", c.lblStatus);
+  Bind(byName, "engBtn", c.engBtn);
+  Bind(byName, "secondlangBtn", c.secondlangBtn);
+  Bind(byName, "speedStatus", c.speedStatus);
+  Bind(byName, "fileProgress", c.fileProgress);
+  Bind(byName, "totalProgress", c.totalProgress);
+  Bind(byName, "WebsiteBtn", c.WebsiteBtn);
+  Bind(byName, "AccountBtn", c.AccountBtn);
+  Bind(byName, "DiscordBtn", c.DiscordBtn);
+  Bind(byName, "YouTubeBtn", c.YouTubeBtn);
+  Bind(byName, "total_progress", c.total_progress);
+  c.Panel1 = byName.at("Panel1");
+  return c;
+}
+
+std::vector<TLabel*> MainFormControls::CatalogueFaceLabels() const {
+  return {lblStatus, downloadStatus, speedStatus, totalProgress, fileProgress};
+}
+
+int ControlTag(const QWidget& control) {
+  if (const auto* button = qobject_cast<const skin::TImgBtn*>(&control)) return button->Tag();
+  if (const auto* bar = qobject_cast<const skin::TALProgressBar*>(&control)) return bar->Tag();
+  if (const auto* label = dynamic_cast<const TLabel*>(&control)) return label->Tag();
+  return 0;
+}
