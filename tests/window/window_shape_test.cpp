@@ -1,0 +1,162 @@
+// The window's look and input shape: the premultiplied background layer, the
+// region cut from the controls, and the drag areas.
+#include <gtest/gtest.h>
+#include <QDialog>
+#include <QPainter>
+
+#include "support/message_recorder.h"
+#include "window/background_layer.h"
+#include "window/drag_mask.h"
+#include "window/launcher_forms.h"
+#include "window/window_region.h"
+
+namespace {
+
+skin::PngImage Filled(int width, int height, QColor colour, skin::Transparency mode) {
+  QImage pixels(width, height, QImage::Format_RGBA8888);
+  pixels.fill(colour);
+  return skin::PngImage(pixels, mode);
+}
+
+TEST(BackgroundLayer, PremultipliesEachColourByItsAlphaRoundingToTheNearest) {
+  struct Case {
+    int colour, alpha, expected;
+  } cases[] = {{255, 128, 128}, {1, 128, 1}, {200, 0, 0}, {200, 255, 200}, {0, 255, 0}};
+  for (const Case& c : cases) {
+    const QImage layer = PremultipliedPixels(
+        Filled(1, 1, QColor(c.colour, c.colour / 2, 7, c.alpha), skin::Transparency::Partial));
+    const QRgb pixel = reinterpret_cast<const QRgb*>(layer.constScanLine(0))[0];
+    EXPECT_EQ(qRed(pixel), c.expected) << c.colour << "/" << c.alpha;
+    EXPECT_EQ(qGreen(pixel), Premultiply(c.colour / 2, c.alpha));
+    EXPECT_EQ(qAlpha(pixel), c.alpha);
+  }
+}
+
+TEST(WindowRegion, TransparentButtonPixelsAreCutOutUnlessALaterControlCoversThem) {
+  skin::PngImage button = Filled(4, 4, Qt::red, skin::Transparency::Partial);
+  button.Pixels().setPixelColor(1, 1, QColor(0, 0, 0, 0));
+  button.Pixels().setPixelColor(3, 3, QColor(0, 0, 0, 0));
+  const QRect placeholder(100, 100, 2, 2);
+
+  const QRegion alone = BuildWindowRegion(placeholder, {{QRect(10, 10, 4, 4), &button}});
+  EXPECT_FALSE(alone.contains(QPoint(11, 11)));
+  EXPECT_FALSE(alone.contains(QPoint(13, 13)));
+  EXPECT_TRUE(alone.contains(QPoint(12, 12)));
+  EXPECT_TRUE(alone.contains(QPoint(100, 100)));
+
+  // A later label over (13, 13) puts it back; an earlier one under (11, 11)
+  // is cut through.
+  const QRegion covered = BuildWindowRegion(
+      placeholder,
+      {{QRect(11, 11, 1, 1), nullptr}, {QRect(10, 10, 4, 4), &button}, {QRect(13, 13, 1, 1)}});
+  EXPECT_FALSE(covered.contains(QPoint(11, 11)));
+  EXPECT_TRUE(covered.contains(QPoint(13, 13)));
+
+  // Pictures without per-pixel alpha keep their whole rectangle.
+  skin::PngImage onOff = button;
+  onOff = skin::PngImage(button.Pixels(), skin::Transparency::Bit);
+  const QRegion whole = BuildWindowRegion(placeholder, {{QRect(10, 10, 4, 4), &onOff}});
+  EXPECT_TRUE(whole.contains(QPoint(11, 11)));
+}
+
+TEST(DragMask, WhiteOverTheGivenAreasOnly) {
+  const QImage mask = BuildDragMask({50, 40}, {QRect(5, 5, 10, 2)});
+  EXPECT_TRUE(IsDragArea(mask, {5, 5}));
+  EXPECT_TRUE(IsDragArea(mask, {14, 6}));
+  EXPECT_FALSE(IsDragArea(mask, {15, 6}));
+  EXPECT_FALSE(IsDragArea(mask, {60, 6}));
+}
+
+class LauncherShape : public testing::Test {
+ protected:
+  LauncherForms forms{SettingsTexts{
+      .baseAddress = u"http://127.0.0.1:9/", .iconSwitch = u"1", .gamePath = u"game"}};
+  MessageRecorder messages;  // the unreachable server's report
+};
+
+TEST_F(LauncherShape, TheBackgroundWindowShowsThePackBackgroundAndHasNoControls) {
+  forms.Start();
+  TMainForm& background = forms.background();
+  EXPECT_EQ(background.size(), QSize(1000, 720));
+  EXPECT_EQ(background.Layer().size(), QSize(1000, 720));
+  for (const QWidget* child : background.findChildren<QWidget*>()) {
+    EXPECT_TRUE(child->isWindow()) << child->objectName().toStdString();  // the owned window only
+  }
+  EXPECT_EQ(qAlpha(background.Layer().pixel(0, 0)), 0);
+}
+
+TEST_F(LauncherShape, TheRegionHoldsTheVisibleControlsLessTransparentButtonPixels) {
+  forms.Start();
+  const QRegion& region = forms.interactive().Region();
+  MainFormControls& c = forms.controls();
+  EXPECT_TRUE(region.contains(c.lblStatus->geometry().center()));
+  EXPECT_TRUE(region.contains(c.total_progress->geometry().center()));
+  EXPECT_TRUE(region.contains(c.Panel1->geometry().center()));
+  // Hidden controls and the background picture add nothing.
+  EXPECT_FALSE(region.contains(QPoint(20, 20)));
+  EXPECT_FALSE(region.contains(c.engBtn->geometry().center()));
+
+  // Every fully transparent pixel of the shown Start picture is out, unless
+  // another control (the total bar) covers it.
+  const QImage& start = c.StartBtn->Picture().Pixels();
+  const QPoint origin = c.StartBtn->pos();
+  int transparent = 0;
+  for (int y = 0; y < start.height(); ++y) {
+    for (int x = 0; x < start.width(); ++x) {
+      const QPoint spot = origin + QPoint(x, y);
+      if (start.pixelColor(x, y).alpha() != 0) {
+        EXPECT_TRUE(region.contains(spot)) << x << "," << y;
+      } else if (!c.total_progress->geometry().contains(spot)) {
+        ++transparent;
+        EXPECT_FALSE(region.contains(spot)) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(transparent, 0) << "the Start picture should have see-through parts";
+}
+
+TEST_F(LauncherShape, PressesMoveTheLauncherOnDragAreasAndReachTheButtonsElsewhere) {
+  forms.Start();
+  TMainForm& interactive = forms.interactive();
+  MainFormControls& c = forms.controls();
+  const QPoint origin = interactive.geometry().topLeft();
+  using HitTest = TMainForm::HitTest;
+
+  EXPECT_EQ(interactive.WMNCHitTest(origin + c.lblStatus->geometry().center()), HitTest::Caption);
+  EXPECT_TRUE(TMainForm::ControlDrag());
+  EXPECT_EQ(interactive.WMNCHitTest(origin + c.total_progress->geometry().center()),
+            HitTest::Caption);
+  EXPECT_EQ(interactive.WMNCHitTest(origin + c.StartBtn->geometry().center()), HitTest::Client);
+  EXPECT_FALSE(TMainForm::ControlDrag());
+  EXPECT_EQ(forms.background().WMNCHitTest(origin + QPoint(3, 3)), HitTest::Caption);
+
+  QDialog modal;
+  modal.setModal(true);
+  modal.show();
+  EXPECT_EQ(interactive.WMNCHitTest(origin + c.lblStatus->geometry().center()), HitTest::Nowhere);
+  EXPECT_EQ(forms.background().WMNCHitTest(origin), HitTest::Nowhere);
+}
+
+TEST_F(LauncherShape, TheOtherWindowFollowsOnlyWhenTheMoveCameFromADrag) {
+  forms.Start();
+  TMainForm& background = forms.background();
+  TMainForm& interactive = forms.interactive();
+  MainFormControls& c = forms.controls();
+
+  // A move that no drag on the interactive window started stays its own.
+  interactive.WMNCHitTest(interactive.geometry().topLeft() + c.StartBtn->geometry().center());
+  interactive.move(background.pos() + QPoint(40, 30));
+  EXPECT_NE(background.pos(), interactive.pos());
+
+  // Dragging the background brings the interactive window along.
+  background.WMNCHitTest(background.geometry().topLeft());
+  background.move(QPoint(200, 150));
+  EXPECT_EQ(interactive.pos(), QPoint(200, 150));
+
+  // Dragging a label moves the background window after it.
+  interactive.WMNCHitTest(interactive.geometry().topLeft() + c.lblStatus->geometry().center());
+  interactive.move(QPoint(90, 60));
+  EXPECT_EQ(background.pos(), QPoint(90, 60));
+}
+
+}  // namespace
