@@ -28,6 +28,8 @@ struct TEntry {
   std::int32_t id = 0;       // -1 is the window background
   std::uint32_t extra = 0;   // kept but never used; the writer stores the image's length
   std::uint32_t offset = 0;  // the image's first byte, counted from the start of the body
+
+  friend bool operator==(const TEntry&, const TEntry&) = default;
 };
 
 constexpr std::size_t kPackRecordSize = 12;
