@@ -79,7 +79,7 @@ TEST_F(LauncherShape, TheBackgroundWindowShowsThePackBackgroundAndHasNoControls)
   TMainForm& background = forms.background();
   EXPECT_EQ(background.size(), QSize(1000, 720));
   EXPECT_EQ(background.Layer().size(), QSize(1000, 720));
-  for (const QWidget* child : background.findChildren<QWidget*>()) {
+  for (const QWidget* child : background.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     EXPECT_TRUE(child->isWindow()) << child->objectName().toStdString();  // the owned window only
   }
   EXPECT_EQ(qAlpha(background.Layer().pixel(0, 0)), 0);
