@@ -89,6 +89,23 @@ TEST_F(Tollbrook, ShowOfALauncherWithoutSettingsFails) {
   EXPECT_EQ(Run({"show", (folder_ / "absent").string()}).exitCode, 1);
 }
 
+TEST_F(Tollbrook, DamagedSettingsAreReportedAndRepairedBySet) {
+  ASSERT_EQ(platform::ReplaceResource(
+                launcher_, {platform::ResourceType::RcData, kSettingsResourceId, "\x01"}),
+            0);
+
+  const ProgramResult show = Run({"show", launcher_.string()});
+  EXPECT_EQ(show.exitCode, 1);
+  EXPECT_NE(show.err.find("has damaged settings"), std::string::npos) << show.err;
+
+  const ProgramResult set = Run({"set", launcher_.string(), "--base-address", "https://a/"});
+  EXPECT_EQ(set.exitCode, 0);
+  EXPECT_NE(set.err.find("has damaged settings"), std::string::npos) << set.err;
+  EXPECT_EQ(Run({"show", launcher_.string()}).out,
+            "spareText=\nbaseAddress=https://a/\nshortcutName=\niconSwitch=\nspareSwitch=\n"
+            "gamePath=\n");
+}
+
 TEST_F(Tollbrook, BaseAddressWithoutFinalSlashIsWrittenWithAWarning) {
   const ProgramResult set = Run({"set", launcher_.string(), "--base-address", "https://a.example"});
 

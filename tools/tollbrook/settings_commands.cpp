@@ -7,7 +7,6 @@
 #include "commands.h"
 #include "launcher_file.h"
 #include "platform/code_page.h"
-#include "platform/exception.h"
 #include "report.h"
 #include "window/settings_resource.h"
 #include "window/settings_texts.h"
@@ -40,16 +39,13 @@ std::string OptionName(std::string_view key) {
   return name;
 }
 
-// Nothing when the launcher has no settings resource; raises when it has a
-// damaged one.
-std::optional<SettingsTexts> ReadTexts(const std::filesystem::path& launcher) {
+// The stored settings bytes; nothing when the launcher has none.
+std::optional<std::string> SettingsBytes(const std::filesystem::path& launcher) {
   const platform::ResourceArchive archive = ReadLauncherResources(launcher);
   const std::optional<std::string_view> bytes =
       archive.Find(platform::ResourceType::RcData, kSettingsResourceId);
   if (!bytes) return std::nullopt;
-  std::optional<SettingsTexts> texts = ParseSettingsResource(*bytes);
-  if (!texts) throw platform::Exception(launcher.string() + " has damaged settings");
-  return texts;
+  return std::string(*bytes);
 }
 
 }  // namespace
@@ -58,19 +54,32 @@ const std::array<std::string_view, 6> kSettingsOptions = {
     "spare-text", "base-address", "shortcut-name", "icon-switch", "spare-switch", "game-path"};
 
 int ShowSettings(const Options& options) {
-  const std::optional<SettingsTexts> texts = ReadTexts(options.launcher);
-  if (!texts) {
+  const std::optional<std::string> bytes = SettingsBytes(options.launcher);
+  if (!bytes) {
     ReportError(options.launcher.string() + " has no settings");
     return kFailed;
   }
+  const std::optional<SettingsTexts> texts = ParseSettingsResource(*bytes);
+  if (!texts) {
+    ReportError(options.launcher.string() + " has damaged settings");
+    return kFailed;
+  }
   for (const auto& [key, text] : kTexts) {
-    std::printf("%s=%s\n", std::string(key).c_str(), platform::Utf16ToUtf8((*texts).*text).c_str());
+    const std::string line = std::string(key) + "=" + platform::Utf16ToUtf8((*texts).*text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
   }
   return kDone;
 }
 
 int SetSettings(const Options& options) {
-  SettingsTexts texts = ReadTexts(options.launcher).value_or(SettingsTexts{});
+  const std::optional<std::string> bytes = SettingsBytes(options.launcher);
+  std::optional<SettingsTexts> stored = bytes ? ParseSettingsResource(*bytes) : std::nullopt;
+  // Damaged settings are what set repairs: the texts not given start empty.
+  if (bytes && !stored) {
+    ReportWarning(options.launcher.string() +
+                  " has damaged settings: the texts not given are written empty");
+  }
+  SettingsTexts texts = stored.value_or(SettingsTexts{});
   for (const auto& [key, text] : kTexts) {
     const auto given = options.values.find(OptionName(key));
     if (given != options.values.end()) texts.*text = platform::Utf8ToUtf16(given->second);
