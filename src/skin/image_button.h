@@ -40,7 +40,9 @@ class TImgBtn : public QWidget {
   void SetAutoSize(bool on);
 
   bool Enabled() const { return enabled_; }
-  // Shows the whole UpPict (enabled) or DisPict (disabled), not a frame.
+  // Shows the whole UpPict (enabled) or DisPict (disabled), not a frame, and
+  // enables the widget. Use this rather than QWidget::setEnabled, which
+  // leaves the picture and the button's own flag as they were.
   void SetEnabled(bool enabled);
 
   std::uint32_t FramesCount() const { return framesCount_; }
@@ -57,7 +59,8 @@ class TImgBtn : public QWidget {
   skin::Picture& DownPict() { return downPict_; }
   skin::Picture& DisPict() { return disPict_; }
   // Copy the image into the state picture (whose change notification cuts
-  // the frames) and cut the frames once more from the given image.
+  // the frames) and cut the frames once more from the given image: a strip
+  // that does not fit is reported both times.
   void SetUpPict(const PngImage& image);
   void SetOverPict(const PngImage& image);
   void SetDownPict(const PngImage& image);
