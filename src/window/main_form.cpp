@@ -138,7 +138,8 @@ void TMainForm::InteractiveSetUp() {
   controls_.StartBtn->SetEnabled(false);
   controls_.FullCheckBtn->SetEnabled(false);
   dragMask_ = BuildDragMask(size(), dragAreas);
-  news_ = std::make_unique<NewsPanel>(*this, *controls_.Panel1);
+  news_ = std::make_unique<NewsPanel>(*this, *controls_.Panel1, environment_.LauncherFolder(),
+                                      environment_.openAddress);
   links_ = ReadLinkAddresses(*environment_.resources).value_or(LinkAddresses());
   binding_ = std::make_unique<FormBinding>(*this, controls_, taskbar_, environment_.endProcess);
   StartWorker(false);

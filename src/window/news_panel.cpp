@@ -1,46 +1,7 @@
 #include "window/news_panel.h"
 
-#include <QDesktopServices>
-#include <QWebEnginePage>
-#include <QWebEngineView>
-
+#include "platform/exception.h"
 #include "platform/message_box.h"
-
-namespace {
-
-// The page of the panel: asks the panel before each navigation and before a
-// new window.
-class NewsPage final : public QWebEnginePage {
- public:
-  NewsPage(const bool& newsLoaded, QObject* parent)
-      : QWebEnginePage(parent), newsLoaded_(newsLoaded) {}
-
- protected:
-  bool acceptNavigationRequest(const QUrl& address, NavigationType, bool) override {
-    switch (DecideNewsNavigation(newsLoaded_, address)) {
-      case NewsNavigation::Proceed:
-        return true;
-      case NewsNavigation::OpenExternally:
-        QDesktopServices::openUrl(address);
-        return false;
-      case NewsNavigation::Cancel:
-        return false;
-    }
-    return false;
-  }
-
-  QWebEnginePage* createWindow(WebWindowType type) override {
-    if (!newsLoaded_) return QWebEnginePage::createWindow(type);
-    platform::ShowMessage(url().toString().toStdU16String(), u"NewWindow2",
-                          platform::MessageIcon::Information);
-    return nullptr;
-  }
-
- private:
-  const bool& newsLoaded_;
-};
-
-}  // namespace
 
 NewsNavigation DecideNewsNavigation(bool newsLoaded, const QUrl& address) {
   if (!newsLoaded) return NewsNavigation::Proceed;
@@ -49,28 +10,55 @@ NewsNavigation DecideNewsNavigation(bool newsLoaded, const QUrl& address) {
   return NewsNavigation::Cancel;
 }
 
-NewsPanel::NewsPanel(QWidget& window, QWidget& placeholder)
-    : window_(window), placeholder_(placeholder) {}
+NewsPanel::NewsPanel(QWidget& window, QWidget& placeholder, std::filesystem::path moduleFolder,
+                     std::function<void(const QUrl&)> openAddress)
+    : window_(window),
+      placeholder_(placeholder),
+      moduleFolder_(std::move(moduleFolder)),
+      openAddress_(std::move(openAddress)) {}
 
-NewsPanel::~NewsPanel() = default;
+NewsPanel::~NewsPanel() {
+  // The browser's code lives in the module: it goes first.
+  browser_.reset();
+}
 
 void NewsPanel::Load(const QUrl& page) {
   if (!browser_) {
-    browser_ = std::make_unique<QWebEngineView>(&window_);
-    browser_->setPage(new NewsPage(newsLoaded_, browser_.get()));
-    browser_->setGeometry(placeholder_.geometry());
-    browser_->hide();
-    QObject::connect(browser_.get(), &QWebEngineView::loadFinished, [this](bool complete) {
-      if (complete) DocumentComplete();
-    });
+    module_.setFileName(QString::fromStdString((moduleFolder_ / kNewsModuleFile).string()));
+    const auto create =
+        reinterpret_cast<CreateNewsBrowserFunction>(module_.resolve(kCreateNewsBrowserSymbol));
+    if (!create) throw platform::Exception(module_.errorString().toStdString());
+    browser_.reset(create(&window_, this));
+    browser_->Widget().setGeometry(placeholder_.geometry());
+    browser_->Widget().hide();
   }
-  browser_->load(page);
+  browser_->Load(page);
+}
+
+bool NewsPanel::BeforeNavigate(const QUrl& address) {
+  switch (DecideNewsNavigation(newsLoaded_, address)) {
+    case NewsNavigation::Proceed:
+      return true;
+    case NewsNavigation::OpenExternally:
+      openAddress_(address);
+      return false;
+    case NewsNavigation::Cancel:
+      return false;
+  }
+  return false;
+}
+
+bool NewsPanel::NewWindow() {
+  if (!newsLoaded_) return false;
+  platform::ShowMessage(browser_->LocationURL().toString().toStdU16String(), u"NewWindow2",
+                        platform::MessageIcon::Information);
+  return true;
 }
 
 void NewsPanel::DocumentComplete() {
   newsLoaded_ = true;
-  browser_->show();
+  browser_->Widget().show();
   placeholder_.lower();
-  browser_->raise();
+  browser_->Widget().raise();
   window_.update();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
-#include <QRect>
+#include <QLibrary>
 #include <QUrl>
 #include <QWidget>
 
-class QWebEngineView;
+#include "window/news_browser.h"
 
 // What the news panel does with a navigation its page starts.
 enum class NewsNavigation {
@@ -20,22 +21,30 @@ enum class NewsNavigation {
 NewsNavigation DecideNewsNavigation(bool newsLoaded, const QUrl& address);
 
 // The news panel: a web browser over the placeholder's rectangle, hidden
-// until a page in it has completed loading. The browser engine is created
-// only when a page is loaded, so a panel that shows nothing costs nothing.
-class NewsPanel {
+// until a page in it has completed loading. The browser engine's module is
+// loaded only when a page is, so a panel that shows nothing costs nothing.
+class NewsPanel final : private NewsBrowserHost {
  public:
-  // The panel lies on `window` at the placeholder's rectangle.
-  NewsPanel(QWidget& window, QWidget& placeholder);
-  ~NewsPanel();
+  // The panel lies on `window` at the placeholder's rectangle; the module is
+  // looked for in moduleFolder; addresses leave through openAddress.
+  NewsPanel(QWidget& window, QWidget& placeholder, std::filesystem::path moduleFolder,
+            std::function<void(const QUrl&)> openAddress);
+  ~NewsPanel() override;
 
+  // Raises platform::Exception when the browser module cannot be loaded.
   void Load(const QUrl& page);
   bool NewsLoaded() const { return newsLoaded_; }
 
  private:
-  void DocumentComplete();
+  bool BeforeNavigate(const QUrl& address) override;
+  bool NewWindow() override;
+  void DocumentComplete() override;
 
   QWidget& window_;
   QWidget& placeholder_;
+  std::filesystem::path moduleFolder_;
+  std::function<void(const QUrl&)> openAddress_;
   bool newsLoaded_ = false;
-  std::unique_ptr<QWebEngineView> browser_;
+  QLibrary module_;
+  std::unique_ptr<NewsBrowser> browser_;
 };
