@@ -64,25 +64,6 @@ void AddEntry(ResourceArchive& archive, std::string_view line,
   }
 }
 
-void AddList(ResourceArchive& archive, const std::filesystem::path& listFile) {
-  const std::string content = ReadSourceFile(listFile);
-  std::string_view source = content;
-  const std::filesystem::path folder = listFile.parent_path();
-  std::size_t lineNumber = 0;
-  while (!source.empty()) {
-    const std::size_t end = source.find('\n');
-    const std::string_view line = Trim(source.substr(0, end));
-    source = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
-    ++lineNumber;
-    if (line.empty() || line.front() == '#') continue;
-    try {
-      AddEntry(archive, line, folder);
-    } catch (const Exception& problem) {
-      throw Exception(listFile.string() + ":" + std::to_string(lineNumber) + ": " + problem.what());
-    }
-  }
-}
-
 }  // namespace
 
 ResourceName ParseResourceName(std::string_view text) {
@@ -96,6 +77,25 @@ ResourceName ParseResourceName(std::string_view text) {
   }
   if (id > std::numeric_limits<std::uint32_t>::max()) return Utf8ToUtf16(text);
   return static_cast<std::uint32_t>(id);
+}
+
+void ForEachListLine(const std::filesystem::path& listFile, const ListLineHandler& handle) {
+  const std::string content = ReadSourceFile(listFile);
+  std::string_view source = content;
+  const std::filesystem::path folder = listFile.parent_path();
+  std::size_t lineNumber = 0;
+  while (!source.empty()) {
+    const std::size_t end = source.find('\n');
+    const std::string_view line = Trim(source.substr(0, end));
+    source = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
+    ++lineNumber;
+    if (line.empty() || line.front() == '#') continue;
+    try {
+      handle(line, folder);
+    } catch (const Exception& problem) {
+      throw Exception(listFile.string() + ":" + std::to_string(lineNumber) + ": " + problem.what());
+    }
+  }
 }
 
 std::string ReadSourceFile(const std::filesystem::path& file) {
@@ -117,7 +117,11 @@ ResourceArchive BuildArchiveFromList(const std::filesystem::path& listFile) {
 
 ResourceArchive BuildArchiveFromLists(const std::vector<std::filesystem::path>& listFiles) {
   ResourceArchive archive;
-  for (const std::filesystem::path& listFile : listFiles) AddList(archive, listFile);
+  for (const std::filesystem::path& listFile : listFiles) {
+    ForEachListLine(listFile, [&](std::string_view line, const std::filesystem::path& folder) {
+      AddEntry(archive, line, folder);
+    });
+  }
   return archive;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ ResourceArchive BuildArchiveFromLists(const std::vector<std::filesystem::path>& 
 // "64832" names the integer id 64832; any other text is a resource name.
 // Raises Exception on an empty text.
 ResourceName ParseResourceName(std::string_view text);
+
+// Calls handle for every line of a list file that is neither blank nor a
+// comment ('#'), trimmed, with the folder that the line's paths are relative
+// to. An Exception raised by handle comes out as "<list>:<line>: <problem>".
+using ListLineHandler =
+    std::function<void(std::string_view line, const std::filesystem::path& folder)>;
+void ForEachListLine(const std::filesystem::path& listFile, const ListLineHandler& handle);
 
 // The whole content of a file. Raises Exception naming the file and the
 // system error when it cannot be read.

@@ -10,20 +10,14 @@
 namespace png_pack {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 void AddListLine(std::vector<skin::PackedImage>& images, std::string_view line,
                  const std::filesystem::path& folder) {
   const std::size_t space = line.find_first_of(" \t");
   const std::string_view idText = line.substr(0, space);
+  // Lines come trimmed: the file runs from the first non-blank after the id.
+  const std::size_t fileStart = line.find_first_not_of(" \t", space);
   const std::string_view file =
-      space == std::string_view::npos ? std::string_view() : Trim(line.substr(space));
+      fileStart == std::string_view::npos ? std::string_view() : line.substr(fileStart);
   const std::optional<std::int32_t> id = ParseImageId(idText);
   if (!id) throw platform::Exception("a line must start with a 32-bit image id");
   if (file.empty()) throw platform::Exception("the id must be followed by a file");
@@ -63,24 +57,10 @@ void AddImage(std::vector<skin::PackedImage>& images, skin::PackedImage image) {
 }
 
 std::vector<skin::PackedImage> ReadImageList(const std::filesystem::path& list) {
-  const std::string content = platform::ReadSourceFile(list);
-  std::string_view source = content;
-  const std::filesystem::path folder = list.parent_path();
   std::vector<skin::PackedImage> images;
-  std::size_t lineNumber = 0;
-  while (!source.empty()) {
-    const std::size_t end = source.find('\n');
-    const std::string_view line = Trim(source.substr(0, end));
-    source = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
-    ++lineNumber;
-    if (line.empty() || line.front() == '#') continue;
-    try {
-      AddListLine(images, line, folder);
-    } catch (const platform::Exception& problem) {
-      throw platform::Exception(list.string() + ":" + std::to_string(lineNumber) + ": " +
-                                problem.what());
-    }
-  }
+  platform::ForEachListLine(list, [&](std::string_view line, const std::filesystem::path& folder) {
+    AddListLine(images, line, folder);
+  });
   return images;
 }
 
