@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
 
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/code_page.h"
 #include "platform/exception.h"
 #include "platform/message_box.h"
 #include "skin/frame_strip.h"
@@ -17,11 +17,6 @@ namespace {
 
 // The image control's own size until a picture or the window sets another.
 constexpr int kInitialSide = 105;
-
-std::u16string Decimal(std::int64_t value) {
-  const std::string text = std::to_string(value);
-  return std::u16string(text.begin(), text.end());
-}
 
 }  // namespace
 
@@ -213,10 +208,11 @@ void TImgBtn::Preprocess(const PngImage& picture, std::vector<PngImage>& frames)
     return;
   }
   const std::u16string name = objectName().toStdU16String();
-  platform::ShowMessage(u"Wymiarowości się nie zgadzają w \"" + name + u"\".",
-                        Decimal(picture.Width()) + u"x" + Decimal(picture.Height()) + u"; " +
-                            Decimal(width) + u"x" + Decimal(stripHeight),
-                        platform::MessageIcon::None);
+  platform::ShowMessage(
+      u"Wymiarowości się nie zgadzają w \"" + name + u"\".",
+      platform::DecimalText(picture.Width()) + u"x" + platform::DecimalText(picture.Height()) +
+          u"; " + platform::DecimalText(width) + u"x" + platform::DecimalText(stripHeight),
+      platform::MessageIcon::None);
 }
 
 void TImgBtn::ShowFrameOr(const std::vector<PngImage>& frames, const skin::Picture& picture) {
