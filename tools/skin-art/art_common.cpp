@@ -87,14 +87,6 @@ QImage Blurred(const QImage& image, int radius) {
   return result;
 }
 
-QImage Tinted(const QImage& image, const QColor& colour) {
-  QImage result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QPainter painter(&result);
-  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  painter.fillRect(result.rect(), colour);
-  return result;
-}
-
 QImage CloudNoise(int width, int height, int cells, quint32 seed) {
   QRandomGenerator random(seed);
   const int rows = std::max(2, cells * height / width);
@@ -150,11 +142,11 @@ void DrawLettering(QImage& canvas, const QImage& mask, const QBrush& fill, const
   QPainter painter(&canvas);
   if (glowStrength > 0) {
     painter.setOpacity(std::min<qreal>(1.0, glowStrength));
-    painter.drawImage(0, 0, Blurred(Tinted(mask, glow), std::max(2, mask.height() / 14)));
+    painter.drawImage(0, 0, Blurred(Filled(mask, glow), std::max(2, mask.height() / 14)));
     painter.setOpacity(1.0);
   }
   // A hard dark rim one pixel around the letters, then a softer shadow below.
-  const QImage dark = Tinted(mask, QColor(8, 5, 3));
+  const QImage dark = Filled(mask, QColor(8, 5, 3));
   painter.setOpacity(0.8);
   painter.drawImage(0, 1, Blurred(dark, 1));
   painter.setOpacity(1.0);

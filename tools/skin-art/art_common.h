@@ -36,8 +36,6 @@ QFont ArabicFont(qreal pixelSize);
 QImage NewCanvas(int width, int height);
 // Three passes of a box blur of the given radius: close to a Gaussian.
 QImage Blurred(const QImage& image, int radius);
-// The same picture with every pixel's colour replaced by `colour`, alpha kept.
-QImage Tinted(const QImage& image, const QColor& colour);
 // Soft cloudy noise in 0..255 grey, `cells` random values across the width,
 // smoothed by scaling up.
 QImage CloudNoise(int width, int height, int cells, quint32 seed);
@@ -45,11 +43,12 @@ QImage CloudNoise(int width, int height, int cells, quint32 seed);
 void AddGrain(QImage& image, int strength, quint32 seed);
 
 // White text on a transparent canvas, laid out in `box` (bidirectional text
-// and Arabic shaping included); the caller colours it with Tinted or as a
-// mask.
+// and Arabic shaping included); the caller colours it with Filled or uses it
+// as a mask.
 QImage TextMask(QSize canvas, const QString& text, const QFont& font, const QRectF& box,
                 int flags = Qt::AlignCenter);
-// Fills the visible pixels of `mask` with `brush` (a gradient, usually).
+// Fills the visible pixels of `mask` with `brush` (a colour or a gradient),
+// alpha kept.
 QImage Filled(const QImage& mask, const QBrush& brush);
 
 // Engraved lettering: a dark drop shadow, an optional coloured glow of the

@@ -128,7 +128,7 @@ QImage StartFrame(Language language, Look look, qreal phase) {
                                 ? QColor(0, 0, 0)
                                 : Mix(QColor(120, 30, 8), QColor(255, 140, 50), pulse);
   painter.setOpacity(look == Look::Disabled ? 0.6 : 0.8);
-  painter.drawImage(0, 0, Blurred(Tinted(Mask(kStartSize, body), haloColour), 4));
+  painter.drawImage(0, 0, Blurred(Filled(Mask(kStartSize, body), haloColour), 4));
   painter.setOpacity(1);
 
   painter.fillPath(body, BodyFill(look, box.top(), box.bottom()));

@@ -89,9 +89,9 @@ QImage LinkPicture(const QString& caption, QSize size, State state) {
   const QImage mask = TextMask(size, caption, font, words);
   QPainter painter(&picture);
   painter.setOpacity(0.9);
-  painter.drawImage(0, 1, Tinted(mask, QColor(0, 0, 0)));
+  painter.drawImage(0, 1, Filled(mask, QColor(0, 0, 0)));
   painter.setOpacity(1);
-  painter.drawImage(0, 0, Tinted(mask, InkColour(state)));
+  painter.drawImage(0, 0, Filled(mask, InkColour(state)));
   return picture;
 }
 
@@ -137,7 +137,7 @@ QImage LanguagePicture(const QString& caption, State state) {
   const QImage mask =
       TextMask(size, caption, ArabicFont(8), QRectF(0, state == State::Down ? 1 : 0.5, 19, 12));
   QPainter painter(&picture);
-  painter.drawImage(0, 0, Tinted(mask, InkColour(state)));
+  painter.drawImage(0, 0, Filled(mask, InkColour(state)));
   return picture;
 }
 
