@@ -113,7 +113,6 @@ void TMainForm::InteractiveSetUp() {
   ApplyLanguage({});
 
   skin::PngImage background;
-  imagePack_.Load(*environment_.resources, kImagePackId);
   imagePack_.GetImage(kBackgroundImage, background);
   controls_.background->SetPicture(background);
 
@@ -156,9 +155,9 @@ void TMainForm::StartWorker(bool fullCheck) {
   download.texts = &texts_;
   download.clientRoot = environment_.LauncherFolder();
   download.launcherPath = environment_.launcherPath;
-  auto worker = std::make_unique<TDownloaderThread>(download, settings.storedTimestamp);
-  // Full check is clickable only after the previous worker has ended.
-  worker_ = std::move(worker);
+  // Full check is clickable only after the previous worker has ended, so the
+  // worker replaced here is a finished one.
+  worker_ = std::make_unique<TDownloaderThread>(download, settings.storedTimestamp);
   worker_->Start();
 }
 

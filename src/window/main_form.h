@@ -59,14 +59,11 @@ class TMainForm : public QWidget {
   // For the window's own parts and for tests.
   MainFormControls& Controls() { return controls_; }
   const QRegion& Region() const { return region_; }
-  const QImage& DragMask() const { return dragMask_; }
   const QImage& Layer() const { return layer_; }
   TDownloaderThread* Worker() const { return worker_.get(); }
   bool WorkerRunning() const;
   int LanguageBase() const { return languageBase_; }
-  const Texts& CurrentTexts() const { return texts_; }
   NewsPanel* News() const { return news_.get(); }
-  const TaskbarProgress* Taskbar() const { return taskbar_.get(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,7 +1,6 @@
 #include "window/main_form_controls.h"
 
 #include <map>
-#include <optional>
 #include <string>
 
 #include <QFont>
@@ -11,17 +10,13 @@
 
 namespace {
 
-std::optional<skin::PngImage> DesignPicture(const platform::ResourceArchive& resources,
-                                            std::string_view prefix, std::string_view part) {
+// The window description's picture "<prefix>_<part>"; empty when the
+// resources have none.
+skin::PngImage DesignPicture(const platform::ResourceArchive& resources, std::string_view prefix,
+                             std::string_view part) {
   const std::string name = std::string(prefix) + "_" + std::string(part);
   const auto bytes = resources.Find(platform::ResourceType::RcData, platform::Utf8ToUtf16(name));
-  if (!bytes) return std::nullopt;
-  return skin::PngImage::Read(*bytes);
-}
-
-skin::PngImage DesignPictureOrEmpty(const platform::ResourceArchive& resources,
-                                    std::string_view prefix, std::string_view part) {
-  return DesignPicture(resources, prefix, part).value_or(skin::PngImage());
+  return bytes ? skin::PngImage::Read(*bytes) : skin::PngImage();
 }
 
 QWidget* MakeButton(QWidget& form, const ControlDescription& d,
@@ -31,15 +26,15 @@ QWidget* MakeButton(QWidget& form, const ControlDescription& d,
   button->setGeometry(d.left, d.top, d.width, d.height);
   button->SetTag(d.tag);
   if (!d.pictures.empty()) {
-    button->UpPict().Assign(DesignPictureOrEmpty(resources, d.pictures, "UP"));
-    button->OverPict().Assign(DesignPictureOrEmpty(resources, d.pictures, "OVER"));
-    button->DownPict().Assign(DesignPictureOrEmpty(resources, d.pictures, "DOWN"));
-    button->DisPict().Assign(DesignPictureOrEmpty(resources, d.pictures, "DIS"));
-    button->SetPicture((d.enabled ? button->UpPict() : button->DisPict()).Image());
+    button->UpPict().Assign(DesignPicture(resources, d.pictures, "UP"));
+    button->OverPict().Assign(DesignPicture(resources, d.pictures, "OVER"));
+    button->DownPict().Assign(DesignPicture(resources, d.pictures, "DOWN"));
+    button->DisPict().Assign(DesignPicture(resources, d.pictures, "DIS"));
   }
   button->SetFramesCount(d.framesCount);
   button->SetInterval(d.interval);
   button->SetAutoSize(true);
+  // Shows the normal or the disabled picture, and takes its size.
   button->SetEnabled(d.enabled);
   QObject::connect(button, &skin::TImgBtn::clicked,
                    [onAction, action = d.action] { onAction(action); });
@@ -51,10 +46,10 @@ QWidget* MakeBar(QWidget& form, const ControlDescription& d,
   auto* bar = new skin::TALProgressBar(&form);
   bar->setGeometry(d.left, d.top, d.width, d.height);
   bar->SetTag(d.tag);
-  bar->LoadDesignImages(DesignPictureOrEmpty(resources, d.pictures, "BACKGROUND"),
-                        DesignPictureOrEmpty(resources, d.pictures, "BAR"),
-                        DesignPictureOrEmpty(resources, d.pictures, "PEAK"),
-                        DesignPictureOrEmpty(resources, d.pictures, "DECORATION"));
+  bar->LoadDesignImages(DesignPicture(resources, d.pictures, "BACKGROUND"),
+                        DesignPicture(resources, d.pictures, "BAR"),
+                        DesignPicture(resources, d.pictures, "PEAK"),
+                        DesignPicture(resources, d.pictures, "DECORATION"));
   bar->SetMax(d.max);
   bar->SetPeakX(d.peakOffsetX);
   return bar;
@@ -150,6 +145,6 @@ std::vector<TLabel*> MainFormControls::CatalogueFaceLabels() const {
 int ControlTag(const QWidget& control) {
   if (const auto* button = qobject_cast<const skin::TImgBtn*>(&control)) return button->Tag();
   if (const auto* bar = qobject_cast<const skin::TALProgressBar*>(&control)) return bar->Tag();
-  if (const auto* label = dynamic_cast<const TLabel*>(&control)) return label->Tag();
+  if (const auto* label = qobject_cast<const TLabel*>(&control)) return label->Tag();
   return 0;
 }

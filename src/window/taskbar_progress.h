@@ -19,10 +19,6 @@ class TaskbarProgress {
   void SetState(TaskbarState state);
   void SetValue(std::int64_t position, std::int64_t max);
 
-  // What the last signal said, for whoever wants to look.
-  bool Visible() const { return visible_; }
-  double Fraction() const { return fraction_; }
-
  private:
   explicit TaskbarProgress(QString applicationUri) : applicationUri_(std::move(applicationUri)) {}
   void Send();

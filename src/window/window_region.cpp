@@ -1,5 +1,8 @@
 #include "window/window_region.h"
 
+namespace {
+
+// The fully transparent pixels of a picture, at the given offset.
 QRegion TransparentPixels(const skin::PngImage& picture, QPoint offset) {
   // Runs of transparent pixels row by row: the same set as one 1 × 1 square
   // a pixel, in the banded order QRegion keeps.
@@ -22,6 +25,8 @@ QRegion TransparentPixels(const skin::PngImage& picture, QPoint offset) {
   region.setRects(runs.data(), static_cast<int>(runs.size()));
   return region;
 }
+
+}  // namespace
 
 QRegion BuildWindowRegion(const QRect& placeholder, const std::vector<ShapedControl>& controls) {
   QRegion region(placeholder);

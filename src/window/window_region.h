@@ -21,6 +21,3 @@ struct ShapedControl {
 // that picture XORed (a later control covering the spot puts it back; a
 // transparent pixel cuts through earlier controls too).
 QRegion BuildWindowRegion(const QRect& placeholder, const std::vector<ShapedControl>& controls);
-
-// The fully transparent pixels of a picture, at the given offset.
-QRegion TransparentPixels(const skin::PngImage& picture, QPoint offset);

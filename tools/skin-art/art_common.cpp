@@ -87,6 +87,16 @@ QImage Blurred(const QImage& image, int radius) {
   return result;
 }
 
+QImage ShapeSurroundings(QSize canvas, const QPainterPath& shape, const QRectF& around) {
+  QImage surroundings = NewCanvas(canvas.width(), canvas.height());
+  QPainter painter(&surroundings);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath all;
+  all.addRect(around);
+  painter.fillPath(all.subtracted(shape), Qt::black);
+  return surroundings;
+}
+
 QImage CloudNoise(int width, int height, int cells, quint32 seed) {
   QRandomGenerator random(seed);
   const int rows = std::max(2, cells * height / width);
@@ -166,14 +176,7 @@ void DrawRecess(QImage& canvas, const QPainterPath& shape) {
 
   // Inner shadow: everything outside the shape, blurred, shifted down and
   // kept only inside the shape.
-  QImage outside = NewCanvas(canvas.width(), canvas.height());
-  {
-    QPainter p(&outside);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath all;
-    all.addRect(box.adjusted(-20, -20, 20, 20));
-    p.fillPath(all.subtracted(shape), Qt::black);
-  }
+  const QImage outside = ShapeSurroundings(canvas.size(), shape, box.adjusted(-20, -20, 20, 20));
   painter.save();
   painter.setClipPath(shape);
   painter.setOpacity(0.9);

@@ -36,6 +36,9 @@ QFont ArabicFont(qreal pixelSize);
 QImage NewCanvas(int width, int height);
 // Three passes of a box blur of the given radius: close to a Gaussian.
 QImage Blurred(const QImage& image, int radius);
+// Black over `around` less `shape`, on a transparent canvas: blurred, shifted
+// and clipped to the shape it becomes the shape's inner shadow.
+QImage ShapeSurroundings(QSize canvas, const QPainterPath& shape, const QRectF& around);
 // Soft cloudy noise in 0..255 grey, `cells` random values across the width,
 // smoothed by scaling up.
 QImage CloudNoise(int width, int height, int cells, quint32 seed);

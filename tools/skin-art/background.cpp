@@ -145,14 +145,7 @@ void PaintScene(QImage& canvas) {
   painter.drawImage(kScene.topLeft(), PaintLandscape(kScene.size().toSize()));
   painter.restore();
   painter.end();
-  QImage outside = NewCanvas(kWindow.width(), kWindow.height());
-  {
-    QPainter p(&outside);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath all;
-    all.addRect(kScene.adjusted(-30, -30, 30, 30));
-    p.fillPath(all.subtracted(window), Qt::black);
-  }
+  const QImage outside = ShapeSurroundings(kWindow, window, kScene.adjusted(-30, -30, 30, 30));
   painter.begin(&canvas);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setClipPath(window);
