@@ -11,7 +11,7 @@ namespace {
 // A damaged resource is treated like a missing one: the launcher cannot run
 // on half its settings.
 [[noreturn]] void NoSettings() {
-  platform::ShowMessage(u"No settings. Please use Tollbrook.exe", u"Error",
+  platform::ShowMessage(u"No settings. Please use tollbrook", u"Error",
                         platform::MessageIcon::Error);
   throw platform::Exception("No resource!");
 }

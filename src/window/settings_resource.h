@@ -24,7 +24,7 @@ struct Settings {
   Settings() = default;
   // Reads the resource of the given id from the archive; the flags are false
   // only for the exact text "0". A missing resource, or one whose data ends
-  // before its sixth text, shows "No settings. Please use Tollbrook.exe" and
+  // before its sixth text, shows "No settings. Please use tollbrook" and
   // raises platform::Exception "No resource!".
   Settings(std::uint32_t resourceId, double initialTimestamp,
            const platform::ResourceArchive& archive = platform::ResourceArchive::Own());

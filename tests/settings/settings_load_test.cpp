@@ -86,7 +86,7 @@ TEST(LoadSettings, MissingSettingsFailAfterTheMessage) {
   EXPECT_FALSE(LoadSettings(settings, ResourceArchive(), launcher.path()));
 
   ASSERT_EQ(messages.Lines().size(), 1u);
-  EXPECT_EQ(messages.Lines()[0], "Error: No settings. Please use Tollbrook.exe");
+  EXPECT_EQ(messages.Lines()[0], "Error: No settings. Please use tollbrook");
 }
 
 TEST(LoadSettings, TheProcessWideSettingsStartEmpty) {

@@ -114,7 +114,7 @@ void ExpectNoSettings(const ResourceArchive& archive) {
     EXPECT_STREQ(error.what(), "No resource!");
   }
   ASSERT_EQ(messages.Messages().size(), 1u);
-  EXPECT_EQ(messages.Lines()[0], "Error: No settings. Please use Tollbrook.exe");
+  EXPECT_EQ(messages.Lines()[0], "Error: No settings. Please use tollbrook");
   EXPECT_EQ(messages.Messages()[0].icon, platform::MessageIcon::Error);
 }
 

@@ -20,7 +20,7 @@ TEST(LauncherStartUp, WithoutSettingsItSaysSoAndEndsWithExitCodeOne) {
   LauncherForms forms(resources);
   forms.StartBackground();
   EXPECT_EQ(messages.Lines(),
-            std::vector<std::string>{"Error: No settings. Please use Tollbrook.exe"});
+            std::vector<std::string>{"Error: No settings. Please use tollbrook"});
   EXPECT_EQ(forms.exitCodes, std::vector<int>{1});
   EXPECT_TRUE(forms.background().Layer().isNull());
 }
