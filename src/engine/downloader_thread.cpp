@@ -91,7 +91,7 @@ void TDownloaderThread::Execute() {
     SetStatus(text_id::kCouldNotUpdate);
     Report(u"files.xml", u"Unable to download...", platform::MessageIcon::Error);
     Binding().ApplyFields(fields);
-    return EndPhase();
+    return EndPhase(RunResult::Failed);
   }
 
   Binding().ShowTransferLabels(true);
@@ -126,7 +126,7 @@ void TDownloaderThread::Execute() {
     SetStatus(text_id::kCouldNotUpdate);
     Report(u"files.xml", u"Unable to download...", platform::MessageIcon::Error);
     Binding().ApplyFields(fields);
-    return EndPhase();
+    return EndPhase(RunResult::Failed);
   }
 
   fields.SetStatusText(u"").SetSpeedText(u"");
@@ -135,7 +135,7 @@ void TDownloaderThread::Execute() {
 
   ManifestSet manifest;
   File self;
-  if (!ParseManifest(manifestBuffer, manifest, self)) return EndPhase();
+  if (!ParseManifest(manifestBuffer, manifest, self)) return EndPhase(RunResult::Failed);
 
   if (!self.path.empty()) {
     const int selfUpdate = SelfUpdate(*this, self);
@@ -143,7 +143,7 @@ void TDownloaderThread::Execute() {
       ending_ = Ending::Quitting;
       return;
     }
-    if (selfUpdate == -1) return EndPhase();
+    if (selfUpdate == -1) return EndPhase(RunResult::Failed);
   }
 
   std::vector<File> list(manifest.begin(), manifest.end());
@@ -170,16 +170,18 @@ void TDownloaderThread::Execute() {
     storedTimestampRef = *newest;
   }
   inStep_ = !hashMismatch;
-  EndPhase();
+  EndPhase(RunResult::Completed);
 }
 
-void TDownloaderThread::EndPhase() {
+void TDownloaderThread::EndPhase(RunResult result) {
   transfer.reset();
   Binding().ShowTransferLabels(false);
+  // Full bars say the client is complete; after a failure they are emptied.
+  const std::int64_t position = result == RunResult::Completed ? 1 : 0;
   fields.SetFileMax(1)
-      .SetFilePosition(1)
+      .SetFilePosition(position)
       .SetTotalMax(1)
-      .SetTotalPosition(1)
+      .SetTotalPosition(position)
       .SetDownloadText(u"")
       .SetSpeedText(u"");
   Binding().ApplyFields(fields);

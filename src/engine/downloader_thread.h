@@ -94,7 +94,10 @@ class TDownloaderThread {
  private:
   void Execute();
   void RunGuarded();
-  void EndPhase();
+  // How a run that reaches the end phase went: the downloads completed, or a
+  // reported failure ended it before them.
+  enum class RunResult { Completed, Failed };
+  void EndPhase(RunResult result);
 
   std::thread thread_;
   std::atomic<bool> terminated_{false};

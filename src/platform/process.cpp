@@ -30,28 +30,32 @@ int CurrentProcessId() {
   return static_cast<int>(::getpid());
 }
 
-namespace {
-
-bool StartForReal(const std::vector<std::string>& argv,
-                  const std::filesystem::path& workingFolder) {
-  if (argv.empty()) return false;
+int StartProgram(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder) {
+  if (argv.empty()) return EINVAL;
   std::vector<char*> arguments;
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
 
   // The child forks again so that the program is adopted by init and never
-  // becomes a zombie of ours; a pipe tells whether the exec succeeded.
+  // becomes a zombie of ours; a pipe brings back the error of a failed exec.
   int status[2];
-  if (::pipe2(status, O_CLOEXEC) != 0) return false;
+  if (::pipe2(status, O_CLOEXEC) != 0) return errno;
   const pid_t child = ::fork();
   if (child < 0) {
+    const int error = errno;
     ::close(status[0]);
     ::close(status[1]);
-    return false;
+    return error;
   }
   if (child == 0) {
     ::close(status[0]);
-    if (::fork() != 0) ::_exit(0);
+    const pid_t grandchild = ::fork();
+    if (grandchild > 0) ::_exit(0);
+    if (grandchild < 0) {
+      const int error = errno;
+      [[maybe_unused]] const ssize_t written = ::write(status[1], &error, sizeof error);
+      ::_exit(127);
+    }
     ::setsid();
     const int null = ::open("/dev/null", O_RDWR);
     if (null >= 0) {
@@ -60,18 +64,28 @@ bool StartForReal(const std::vector<std::string>& argv,
       ::dup2(null, 2);
     }
     if (::chdir(workingFolder.c_str()) == 0) ::execv(arguments[0], arguments.data());
-    const char failed = 1;
-    [[maybe_unused]] const ssize_t written = ::write(status[1], &failed, 1);
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(status[1], &error, sizeof error);
     ::_exit(127);
   }
   ::close(status[1]);
   int childStatus = 0;
   while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
   }
-  char failed = 0;
-  const ssize_t n = ::read(status[0], &failed, 1);
+  int error = 0;
+  ssize_t n = 0;
+  while ((n = ::read(status[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
   ::close(status[0]);
-  return n == 0;
+  if (n == 0) return 0;
+  return n == static_cast<ssize_t>(sizeof error) && error != 0 ? error : ECHILD;
+}
+
+namespace {
+
+bool StartForReal(const std::vector<std::string>& argv,
+                  const std::filesystem::path& workingFolder) {
+  return StartProgram(argv, workingFolder) == 0;
 }
 
 ProgramStarter& CurrentStarter() {

@@ -23,6 +23,11 @@ int CurrentProcessId();
 bool StartDetached(const std::vector<std::string>& argv,
                    const std::filesystem::path& workingFolder);
 
+// Starts a program as StartDetached does, always for real, and says why it
+// could not: 0 when it started, otherwise the system error code (ENOENT for a
+// missing file, EACCES when it may not be run, ENOEXEC for no program, ...).
+int StartProgram(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder);
+
 // StartDetached hands its programs to the installed starter; tests install
 // one that records instead of starting. An empty one restores the real one.
 using ProgramStarter = std::function<bool(const std::vector<std::string>& argv,

@@ -153,7 +153,7 @@ inline constexpr std::array kMainFormControls{
   Button("engBtn", 1036, 35, 19, 12, "ENGBTN", Action::FirstLanguage).Hidden().Disabled(),
   Button("secondlangBtn", 1036, 53, 19, 12, "SECONDLANGBTN", Action::SecondLanguage)
       .Tag(100).Hidden().Disabled(),
-  Label("speedStatus", 114, 557, 85, 16, {"", "Cambria", 12, true, kLabelGold}),
+  Label("speedStatus", 126, 557, 85, 16, {"", "Cambria", 12, true, kLabelGold}),
   Label("fileProgress", 1036, 71, 120, 17, {"File Progress", "Cambria", 15, false, kCaptionSand}),
   Label("totalProgress", 1036, 94, 120, 17, {"Total Progress", "Cambria", 15, false, kCaptionSand}),
   Button("WebsiteBtn", 817, 297, 56, 24, "WEBSITEBTN", Action::Website),

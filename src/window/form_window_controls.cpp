@@ -4,7 +4,11 @@
 #include <QMetaObject>
 
 void FormWindowControls::SetStatusCaption(const std::u16string& text) {
-  c_.lblStatus->SetCaption(QString::fromStdU16String(text));
+  // The status Tag is set before its text: a negative one is text -Tag
+  // followed by a file path.
+  const int tag = c_.lblStatus->Tag();
+  const std::size_t pathLength = tag < 0 ? StatusArgument(texts_.Get(-tag), text).size() : 0;
+  c_.lblStatus->SetCaption(QString::fromStdU16String(text), static_cast<qsizetype>(pathLength));
 }
 
 void FormWindowControls::SetDownloadCaption(const std::u16string& text) {
@@ -24,11 +28,11 @@ void FormWindowControls::SetTaskbarState(TaskbarState state) {
 }
 
 FormBinding::FormBinding(QObject& mainThreadContext, const MainFormControls& controls,
-                         const std::unique_ptr<TaskbarProgress>& taskbar,
+                         const std::unique_ptr<TaskbarProgress>& taskbar, const Texts& texts,
                          std::function<void(int)> endProcess)
     : DispatchingBinding(windowThread_, formControls_),
       windowThread_(mainThreadContext),
-      formControls_(controls, taskbar),
+      formControls_(controls, taskbar, texts),
       endProcess_(std::move(endProcess)) {}
 
 void FormBinding::QuitApplication() {

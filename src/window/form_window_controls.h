@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/dispatching_binding.h"
+#include "engine/texts.h"
 #include "engine/window_controls.h"
 #include "window/main_form_controls.h"
 #include "window/qt_window_thread.h"
@@ -12,10 +13,11 @@
 // The worker's controls on the interactive window. Main thread only.
 class FormWindowControls final : public WindowControls {
  public:
-  // `taskbar` is the form's holder, which may stay empty.
+  // `taskbar` is the form's holder, which may stay empty; `texts` are the
+  // form's, which tell where a status text's path begins.
   FormWindowControls(const MainFormControls& controls,
-                     const std::unique_ptr<TaskbarProgress>& taskbar)
-      : c_(controls), taskbar_(taskbar) {}
+                     const std::unique_ptr<TaskbarProgress>& taskbar, const Texts& texts)
+      : c_(controls), taskbar_(taskbar), texts_(texts) {}
 
   void SetFilePosition(std::int64_t value) override { c_.file_progress->SetPosition(value); }
   void SetFileMax(std::int64_t value) override { c_.file_progress->SetMax(value); }
@@ -38,6 +40,7 @@ class FormWindowControls final : public WindowControls {
  private:
   const MainFormControls& c_;
   const std::unique_ptr<TaskbarProgress>& taskbar_;
+  const Texts& texts_;
 };
 
 // The window binding of the launcher: the engine's calls cross to the main
@@ -47,7 +50,8 @@ class FormBinding final : public DispatchingBinding {
   // endProcess ends the process at once with the code (the launcher's
   // platform::ExitProcess; tests record it instead).
   FormBinding(QObject& mainThreadContext, const MainFormControls& controls,
-              const std::unique_ptr<TaskbarProgress>& taskbar, std::function<void(int)> endProcess);
+              const std::unique_ptr<TaskbarProgress>& taskbar, const Texts& texts,
+              std::function<void(int)> endProcess);
 
   // Queues the end of the message loop; the caller goes on.
   void QuitApplication() override;

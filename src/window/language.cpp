@@ -4,6 +4,8 @@
 
 #include <QFont>
 
+#include "window/label_fonts.h"
+
 namespace {
 
 constexpr int kFullCheckDisabled = 50;
@@ -43,14 +45,17 @@ void ApplyLanguage(LanguageTargets targets, int languageBase, const std::u16stri
   if (tag != 0) {
     const std::u16string status =
         tag < 0 ? ComposeStatus(targets.texts.Get(-tag), argument) : targets.texts.Get(tag);
-    c.lblStatus->SetCaption(QString::fromStdU16String(status));
+    c.lblStatus->SetCaption(QString::fromStdU16String(status),
+                            tag < 0 ? static_cast<qsizetype>(argument.size()) : 0);
     for (TLabel* label : c.CatalogueFaceLabels()) {
       QFont font = label->font();
-      font.setFamily(QString::fromStdU16String(face));
+      font.setFamilies(LabelFamilies(QString::fromStdU16String(face)));
       label->setFont(font);
       label->update();
     }
   }
+  const Qt::LayoutDirection direction = LanguageDirection(targets.texts);
+  for (TLabel* label : c.WordLabels()) label->setLayoutDirection(direction);
   c.fileProgress->SetCaption(QString::fromStdU16String(targets.texts.Get(text_id::kFileProgress)));
   c.totalProgress->SetCaption(
       QString::fromStdU16String(targets.texts.Get(text_id::kTotalProgress)));
@@ -67,6 +72,12 @@ void ApplyLanguage(LanguageTargets targets, int languageBase, const std::u16stri
     targets.imagePack.GetImage(languageBase + kFullCheckDisabled + static_cast<int>(i), image);
     AssignPicture(*table[i].first, table[i].second, image);
   }
+}
+
+Qt::LayoutDirection LanguageDirection(const Texts& texts) {
+  return QString::fromStdU16String(texts.Get(text_id::kCheckingFiles)).isRightToLeft()
+             ? Qt::RightToLeft
+             : Qt::LeftToRight;
 }
 
 std::u16string CurrentStatusArgument(const Texts& texts, const TLabel& status) {

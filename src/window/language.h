@@ -19,8 +19,14 @@ struct LanguageTargets {
 // Loads the block at languageBase into the texts and applies it: the status
 // text (text Tag, or text -Tag followed by the argument when the Tag is
 // negative) and the labels' face unless the status Tag is 0, the two progress
-// captions, and the pictures of Full check and Start from the image pack.
+// captions, the direction of the labels that carry the language's words (the
+// amount and speed lines are numbers and stay left-to-right), and the
+// pictures of Full check and Start from the image pack.
 void ApplyLanguage(LanguageTargets targets, int languageBase, const std::u16string& argument);
+
+// The direction of a language's sentences: right-to-left when its first
+// status text is (Arabic, for one).
+Qt::LayoutDirection LanguageDirection(const Texts& texts);
 
 // The argument shown after the status text, taken before a switch so that
 // the new language can show the same one. Empty unless the status Tag is

@@ -16,7 +16,8 @@ struct LauncherEnvironment {
   std::filesystem::path launcherPath;
   std::function<void(int exitCode)> endProcess;
   std::function<void(const QUrl& address)> openAddress;
-  std::function<void(const std::filesystem::path& launcherFolder, const std::u16string& gamePath)>
+  // Returns 0 when the game started, otherwise the system error code.
+  std::function<int(const std::filesystem::path& launcherFolder, const std::u16string& gamePath)>
       startGame;
 
   std::filesystem::path LauncherFolder() const { return launcherPath.parent_path(); }

@@ -1,6 +1,7 @@
 // The launcher: brings the game's folder in step with the game server, then
 // starts the game.
 #include <exception>
+#include <memory>
 
 #include <QApplication>
 #include <QScreen>
@@ -10,6 +11,7 @@
 #include "platform/process.h"
 #include "window/main_form.h"
 #include "window/message_box_sink.h"
+#include "window/single_instance.h"
 
 namespace {
 
@@ -40,6 +42,11 @@ int main(int argc, char** argv) {
     platform::SetApplicationTitle(u"Tarnwick");
 
     const LauncherEnvironment environment = LauncherEnvironment::OfThisProcess();
+    // A second start of this launcher brings the running one to the front
+    // and ends: one update of the folder at a time.
+    const std::unique_ptr<SingleInstance> instance =
+        SingleInstance::Claim(environment.launcherPath, [] { TMainForm::BringToFront(); });
+    if (!instance) return 0;
     TMainForm background(environment);
     CreateForm(background);
     TMainForm interactive(environment);

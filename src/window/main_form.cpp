@@ -6,10 +6,15 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "platform/code_page.h"
+#include "platform/message_box.h"
 #include "platform/shortcut.h"
+#include "window/alpha_region.h"
 #include "window/background_layer.h"
 #include "window/catalogue_fonts.h"
 #include "window/drag_mask.h"
+#include "window/game_start.h"
+#include "window/label_fonts.h"
 #include "window/language.h"
 #include "window/settings_load.h"
 #include "window/window_region.h"
@@ -100,6 +105,8 @@ void TMainForm::BackgroundLayer() {
   imagePack_.GetImage(kBackgroundImage, picture);
   setFixedSize(picture.Width(), picture.Height());
   layer_ = PremultipliedPixels(picture);
+  // Presses on fully transparent pixels go to whatever lies behind.
+  setMask(PixelsByAlpha(layer_, AlphaPixels::Visible));
   for (auto entry = controls_.list.rbegin(); entry != controls_.list.rend(); ++entry) {
     delete entry->widget;
   }
@@ -110,6 +117,7 @@ void TMainForm::BackgroundLayer() {
 void TMainForm::InteractiveSetUp() {
   imagePack_.Load(*environment_.resources, kImagePackId);
   RegisterCatalogueFonts(*environment_.resources);
+  RegisterLabelFonts(*environment_.resources);
   ApplyLanguage({});
 
   skin::PngImage background;
@@ -140,7 +148,8 @@ void TMainForm::InteractiveSetUp() {
   news_ = std::make_unique<NewsPanel>(*this, *controls_.Panel1, environment_.LauncherFolder(),
                                       environment_.openAddress);
   links_ = ReadLinkAddresses(*environment_.resources).value_or(LinkAddresses());
-  binding_ = std::make_unique<FormBinding>(*this, controls_, taskbar_, environment_.endProcess);
+  binding_ =
+      std::make_unique<FormBinding>(*this, controls_, taskbar_, texts_, environment_.endProcess);
   StartWorker(false);
 }
 
@@ -204,7 +213,15 @@ void TMainForm::OnAction(Action action) {
 }
 
 void TMainForm::StartBtnClick() {
-  environment_.startGame(environment_.LauncherFolder(), ProcessSettings().gamePath);
+  const std::u16string& gamePath = ProcessSettings().gamePath;
+  const int error = environment_.startGame(environment_.LauncherFolder(), gamePath);
+  if (error != 0) {
+    // The launcher stays open: the player can read why, then update or close.
+    platform::ShowMessage(
+        GameStartFailureText(GameFile(environment_.LauncherFolder(), gamePath), error),
+        platform::Utf8ToUtf16(std::to_string(error)), platform::MessageIcon::Error);
+    return;
+  }
   MainForm()->close();
 }
 
@@ -267,7 +284,9 @@ TMainForm::HitTest TMainForm::WMNCHitTest(QPoint screenPoint) {
   if (FormDisabled()) return HitTest::Nowhere;
   if (IsBackground()) {
     controlDrag = false;
-    return HitTest::Caption;
+    // A shaped window takes no presses on its see-through pixels.
+    const bool onPicture = mask().isEmpty() || mask().contains(screenPoint - geometry().topLeft());
+    return onPicture ? HitTest::Caption : HitTest::Nowhere;
   }
   controlDrag = IsDragArea(dragMask_, screenPoint - geometry().topLeft());
   return controlDrag ? HitTest::Caption : HitTest::Client;
@@ -279,8 +298,20 @@ void TMainForm::WMMove() {
   TMainForm* target = IsBackground() ? (forms[1] ? forms[1] : this) : forms[0];
   if (!target) return;
   target->move(pos());
-  target->raise();
-  target->activateWindow();
+  BringToFront();
+}
+
+void TMainForm::BringToFront() {
+  // The interactive window is raised last, whichever window moved: without a
+  // window manager that keeps owned windows above their owner, raising the
+  // background alone would hide every control.
+  for (TMainForm* form : forms) {
+    if (!form) continue;
+    if (form->isMinimized()) form->showNormal();
+    form->raise();
+  }
+  TMainForm* top = forms[1] ? forms[1] : forms[0];
+  if (top) top->activateWindow();
 }
 
 void TMainForm::paintEvent(QPaintEvent*) {

@@ -46,6 +46,8 @@ class TMainForm : public QWidget {
   HitTest WMNCHitTest(QPoint screenPoint);
   // Has the other window follow this one to the same top-left corner.
   void WMMove();
+  // Shows both windows, the interactive one above its owner, and activates it.
+  static void BringToFront();
   // The last hit test on the interactive window fell on a drag area.
   static bool ControlDrag();
 

@@ -142,6 +142,10 @@ std::vector<TLabel*> MainFormControls::CatalogueFaceLabels() const {
   return {lblStatus, downloadStatus, speedStatus, totalProgress, fileProgress};
 }
 
+std::vector<TLabel*> MainFormControls::WordLabels() const {
+  return {lblStatus, fileProgress, totalProgress};
+}
+
 int ControlTag(const QWidget& control) {
   if (const auto* button = qobject_cast<const skin::TImgBtn*>(&control)) return button->Tag();
   if (const auto* bar = qobject_cast<const skin::TALProgressBar*>(&control)) return bar->Tag();

@@ -45,6 +45,8 @@ struct MainFormControls {
 
   // The five labels that take the catalogue's face, in the order it is given.
   std::vector<TLabel*> CatalogueFaceLabels() const;
+  // The labels that show the language's words, which run in its direction.
+  std::vector<TLabel*> WordLabels() const;
 };
 
 // Creates the described controls on the form, with the pictures the window

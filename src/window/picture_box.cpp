@@ -1,5 +1,8 @@
 #include "window/picture_box.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QPainter>
 
 void TPictureBox::SetPicture(const skin::PngImage& picture) {
@@ -14,11 +17,26 @@ void TPictureBox::paintEvent(QPaintEvent*) {
   painter.drawImage(0, 0, picture_.Pixels());
 }
 
-void TLabel::SetCaption(const QString& caption) {
-  if (caption == caption_) return;
+void TLabel::SetCaption(const QString& caption, qsizetype pathLength) {
+  pathLength = std::clamp<qsizetype>(pathLength, 0, caption.size());
+  if (caption == caption_ && pathLength == pathLength_) return;
+  const bool changed = caption != caption_;
   caption_ = caption;
+  pathLength_ = pathLength;
   update();
-  emit captionChanged(caption_);
+  if (changed) emit captionChanged(caption_);
+}
+
+QString TLabel::ShownText() const {
+  const QFontMetrics metrics = fontMetrics();
+  if (pathLength_ == 0) return metrics.elidedText(caption_, Qt::ElideRight, width());
+  const QString sentence = caption_.first(caption_.size() - pathLength_);
+  QString path = caption_.last(pathLength_);
+  path.replace(u'\\', u'/');
+  const int room = width() - metrics.horizontalAdvance(sentence);
+  // Left-to-right isolate ... pop directional isolate.
+  return sentence + QChar(0x2066) + metrics.elidedText(path, Qt::ElideMiddle, std::max(room, 0)) +
+         QChar(0x2069);
 }
 
 void TLabel::paintEvent(QPaintEvent*) {
@@ -26,5 +44,5 @@ void TLabel::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setFont(font());
   painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(rect(), static_cast<int>(alignment_) | Qt::TextSingleLine, caption_);
+  painter.drawText(rect(), static_cast<int>(alignment_) | Qt::TextSingleLine, ShownText());
 }

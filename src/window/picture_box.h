@@ -21,7 +21,10 @@ class TPictureBox : public QWidget {
 };
 
 // A label of the window description: transparent, fixed size, with the Tag
-// that the status protocol and the drag areas read.
+// that the status protocol and the drag areas read. Its text runs in the
+// label's layout direction (a right-to-left language mirrors the alignment
+// too, unless it is absolute); a text wider than the label is shortened with
+// "…".
 class TLabel : public QWidget {
   Q_OBJECT
 
@@ -29,7 +32,12 @@ class TLabel : public QWidget {
   using QWidget::QWidget;
 
   const QString& Caption() const { return caption_; }
-  void SetCaption(const QString& caption);
+  // The caption's last pathLength characters are a file path as the manifest
+  // writes it: shown with "/" between folders, kept left-to-right inside a
+  // right-to-left sentence, and shortened in the middle when it does not fit.
+  void SetCaption(const QString& caption, qsizetype pathLength = 0);
+  // What the label draws: the caption as described above, at its width.
+  QString ShownText() const;
   int Tag() const { return tag_; }
   void SetTag(int tag) { tag_ = tag; }
   void SetAlignment(Qt::Alignment alignment) { alignment_ = alignment; }
@@ -42,6 +50,7 @@ class TLabel : public QWidget {
 
  private:
   QString caption_;
+  qsizetype pathLength_ = 0;
   int tag_ = 0;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
 };

@@ -2,8 +2,11 @@
 // Start and Full check, and the switch that carries the status over.
 #include <gtest/gtest.h>
 #include <QFont>
+#include <QFontDatabase>
+#include <QRawFont>
 
 #include "support/message_recorder.h"
+#include "window/label_fonts.h"
 #include "window/launcher_forms.h"
 
 namespace {
@@ -42,9 +45,14 @@ TEST_F(LanguageSwitch, StartUpAppliesTheFirstBlockWithTheCatalogueFace) {
   EXPECT_EQ(c.fileProgress->Caption(), "File Progress");
   EXPECT_EQ(c.totalProgress->Caption(), "Total Progress");
   const QString face = Text(0).section('|', 1);
-  for (TLabel* label : c.CatalogueFaceLabels()) EXPECT_EQ(label->font().family(), face);
-  // The catalogue's font is registered, so the face is really there.
-  EXPECT_EQ(QFontInfo(c.lblStatus->font()).family(), face);
+  for (TLabel* label : c.CatalogueFaceLabels()) {
+    EXPECT_EQ(label->font().families(), LabelFamilies(face));
+  }
+  // The catalogue's font and the labels' figures and Arabic face are
+  // registered, so the faces are really there.
+  for (const QString& family : LabelFamilies(face)) {
+    EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
+  }
 }
 
 TEST_F(LanguageSwitch, ANumberedStatusShowsTheSameTextOfTheNewBlock) {
@@ -92,6 +100,56 @@ TEST_F(LanguageSwitch, ButtonPicturesComeFromTheNewBlockAndShowPerState) {
   c.FullCheckBtn->SetEnabled(true);
   EXPECT_EQ(c.FullCheckBtn->Picture().Pixels(), PackImage(151).Pixels());
   EXPECT_EQ(c.StartBtn->DisPict().Image().Pixels(), PackImage(153).Pixels());
+}
+
+TEST_F(LanguageSwitch, ArabicRunsRightToLeftInAFaceThatHasItsLetters) {
+  MainFormControls& c = forms.controls();
+  c.lblStatus->SetTag(-4);
+  c.lblStatus->SetCaption(Text(4) + "maps\\valley.map", 15);
+  for (TLabel* label : c.WordLabels()) EXPECT_EQ(label->layoutDirection(), Qt::LeftToRight);
+  SwitchToSecondLanguage();
+
+  for (TLabel* label : c.WordLabels()) EXPECT_EQ(label->layoutDirection(), Qt::RightToLeft);
+  // The amount and speed lines are numbers: they keep their direction.
+  EXPECT_EQ(c.speedStatus->layoutDirection(), Qt::LeftToRight);
+  EXPECT_EQ(c.downloadStatus->layoutDirection(), Qt::LeftToRight);
+  // The path stays one left-to-right run inside the Arabic sentence.
+  const QString shown = c.lblStatus->ShownText();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2066) + QString("maps/valley.map") + QChar(0x2069)))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.isRightToLeft());
+
+  // Every Arabic letter of the catalogue's texts is in the embedded face the
+  // labels fall back to (not in some font of this machine).
+  EXPECT_EQ(c.lblStatus->font().families().back(), kArabicFamily);
+  const auto file = platform::ResourceArchive::Own().Find(platform::ResourceType::RcData,
+                                                          QString(kArabicFamily).toStdU16String());
+  ASSERT_TRUE(file);
+  const QRawFont arabicFace(QByteArray(file->data(), static_cast<qsizetype>(file->size())), 15);
+  ASSERT_TRUE(arabicFace.isValid());
+  int letters = 0;
+  for (int id = 101; id <= 112; ++id) {
+    for (const QChar letter : Text(id)) {
+      if (letter.script() != QChar::Script_Arabic) continue;
+      ++letters;
+      EXPECT_TRUE(arabicFace.supportsCharacter(letter)) << id << " " << int{letter.unicode()};
+    }
+  }
+  EXPECT_GT(letters, 50);
+}
+
+TEST_F(LanguageSwitch, DigitsAreLiningFiguresAsTallAsCapitals) {
+  // Old-style figures reach only the height of small letters ("12" reads
+  // like "ız"); lining ones stand as tall as capitals.
+  QFont font = forms.controls().speedStatus->font();
+  font.setPixelSize(60);
+  const QFontMetrics metrics(font);
+  const int capital = metrics.tightBoundingRect("H").top();
+  const int small = metrics.tightBoundingRect("x").top();
+  ASSERT_LT(capital + 10, small) << "capitals should stand well above small letters";
+  for (const char* digit : {"0", "1", "2", "5", "8"}) {
+    EXPECT_NEAR(metrics.tightBoundingRect(digit).top(), capital, 3) << digit;
+  }
 }
 
 TEST_F(LanguageSwitch, TheButtonOfTheActiveLanguageDoesNothing) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,9 @@ class LauncherForms {
   std::vector<int> exitCodes;
   std::vector<QUrl> openedAddresses;
   std::vector<std::pair<std::filesystem::path, std::u16string>> startedGames;
+  // Starts the recorded games when set (the real StartGame, for instance);
+  // otherwise every start counts as started.
+  std::function<int(const std::filesystem::path&, const std::u16string&)> gameStarter;
 
  private:
   LauncherEnvironment Environment() {
@@ -85,6 +89,7 @@ class LauncherForms {
     environment.startGame = [this](const std::filesystem::path& folder,
                                    const std::u16string& gamePath) {
       startedGames.emplace_back(folder, gamePath);
+      return gameStarter ? gameStarter(folder, gamePath) : 0;
     };
     return environment;
   }

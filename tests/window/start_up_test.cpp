@@ -9,6 +9,7 @@
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "window/catalogue_fonts.h"
+#include "window/configured_launcher.h"
 #include "window/launcher_forms.h"
 
 namespace {
@@ -19,8 +20,7 @@ TEST(LauncherStartUp, WithoutSettingsItSaysSoAndEndsWithExitCodeOne) {
   ASSERT_FALSE(resources.Find(platform::ResourceType::RcData, kSettingsResourceId));
   LauncherForms forms(resources);
   forms.StartBackground();
-  EXPECT_EQ(messages.Lines(),
-            std::vector<std::string>{"Error: No settings. Please use tollbrook"});
+  EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Error: No settings. Please use tollbrook"});
   EXPECT_EQ(forms.exitCodes, std::vector<int>{1});
   EXPECT_TRUE(forms.background().Layer().isNull());
 }
@@ -77,19 +77,6 @@ TEST(LauncherStartUpDeathTest, AFontTheCatalogueNamesButTheResourcesLackEndsTheP
   resources.Put(platform::StringResource(0, u"NoSuchFont|Face"));
   EXPECT_EXIT(RegisterCatalogueFonts(resources), testing::ExitedWithCode(1),
               "FindResource: Failure");
-}
-
-// The launcher as built, configured for an unreachable server, in a folder of
-// its own.
-std::filesystem::path ConfiguredLauncher(const TempFolder& folder) {
-  const std::filesystem::path launcher = folder / "launcher";
-  std::filesystem::copy_file(BuiltProgram("launcher"), launcher);
-  SettingsTexts settings{.baseAddress = u"http://127.0.0.1:9/", .iconSwitch = u"1"};
-  EXPECT_EQ(
-      platform::ReplaceResource(launcher, {platform::ResourceType::RcData, kSettingsResourceId,
-                                           ComposeSettingsResource(settings)}),
-      0);
-  return launcher;
 }
 
 TEST(LauncherStartUp, OneChangedByteInTheImagePackEndsTheLauncherWithExitCodeOne) {

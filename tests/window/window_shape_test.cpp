@@ -1,7 +1,9 @@
 // The window's look and input shape: the premultiplied background layer, the
 // region cut from the controls, and the drag areas.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDialog>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "support/message_recorder.h"
@@ -128,13 +130,101 @@ TEST_F(LauncherShape, PressesMoveTheLauncherOnDragAreasAndReachTheButtonsElsewhe
             HitTest::Caption);
   EXPECT_EQ(interactive.WMNCHitTest(origin + c.StartBtn->geometry().center()), HitTest::Client);
   EXPECT_FALSE(TMainForm::ControlDrag());
-  EXPECT_EQ(forms.background().WMNCHitTest(origin + QPoint(3, 3)), HitTest::Caption);
+  // The background window's picture (beside the controls) moves the launcher.
+  const QPoint onPicture(500, 300);
+  ASSERT_GT(qAlpha(forms.background().Layer().pixel(onPicture)), 0);
+  EXPECT_EQ(forms.background().WMNCHitTest(origin + onPicture), HitTest::Caption);
 
   QDialog modal;
   modal.setModal(true);
   modal.show();
   EXPECT_EQ(interactive.WMNCHitTest(origin + c.lblStatus->geometry().center()), HitTest::Nowhere);
-  EXPECT_EQ(forms.background().WMNCHitTest(origin), HitTest::Nowhere);
+  EXPECT_EQ(forms.background().WMNCHitTest(origin + onPicture), HitTest::Nowhere);
+}
+
+TEST_F(LauncherShape, FullyTransparentPixelsOfThePictureTakeNoPresses) {
+  forms.Start();
+  TMainForm& background = forms.background();
+  const QImage& layer = background.Layer();
+  const QRegion& input = background.mask();
+  ASSERT_FALSE(input.isEmpty());
+  int transparent = 0;
+  for (int y = 0; y < layer.height(); y += 3) {
+    for (int x = 0; x < layer.width(); x += 3) {
+      const bool visible = qAlpha(layer.pixel(x, y)) != 0;
+      transparent += visible ? 0 : 1;
+      ASSERT_EQ(input.contains(QPoint(x, y)), visible) << x << "," << y;
+    }
+  }
+  EXPECT_GT(transparent, 1000) << "the picture should have see-through surroundings";
+
+  // Above the title: neither window takes the press, the hit test agrees.
+  const QPoint aboveTheTitle(500, 20);
+  ASSERT_EQ(qAlpha(layer.pixel(aboveTheTitle)), 0);
+  EXPECT_FALSE(forms.interactive().Region().contains(aboveTheTitle));
+  EXPECT_EQ(background.WMNCHitTest(background.geometry().topLeft() + aboveTheTitle),
+            TMainForm::HitTest::Nowhere);
+}
+
+// Records the order in which the two windows are raised.
+class RaiseRecorder final : public QObject {
+ public:
+  RaiseRecorder(QWidget& background, QWidget& interactive) {
+    background.installEventFilter(this);
+    interactive.installEventFilter(this);
+  }
+  std::vector<const QObject*> raised;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ZOrderChange) raised.push_back(watched);
+    return false;
+  }
+};
+
+// A press, a move and a release with the left button, as a player drags.
+void Drag(QWidget& window, QPoint from, QPoint by) {
+  QWidget* target = window.childAt(from);
+  if (!target) target = &window;
+  const QPoint local = target->mapFrom(&window, from);
+  const QPoint global = window.mapToGlobal(from);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent move(QEvent::MouseMove, local + by, global + by, Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  QMouseEvent release(QEvent::MouseButtonRelease, local + by, global + by, Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+TEST_F(LauncherShape, AfterADragFromAnyKindOfControlTheControlsStayAboveThePicture) {
+  forms.Start();
+  TMainForm& background = forms.background();
+  TMainForm& interactive = forms.interactive();
+  MainFormControls& c = forms.controls();
+  const struct {
+    const char* what;
+    TMainForm& window;
+    QPoint at;
+  } drags[] = {
+      {"the status line", interactive, c.lblStatus->geometry().center()},
+      {"the amount line", interactive, c.downloadStatus->geometry().center()},
+      {"the speed line", interactive, c.speedStatus->geometry().center()},
+      {"the bar", interactive, c.total_progress->geometry().center()},
+      {"the picture", background, QPoint(500, 300)},
+  };
+  for (const auto& drag : drags) {
+    const QPoint start = background.pos();
+    RaiseRecorder recorder(background, interactive);
+    Drag(drag.window, drag.at, QPoint(30, 20));
+
+    EXPECT_EQ(background.pos(), start + QPoint(30, 20)) << drag.what;
+    EXPECT_EQ(interactive.pos(), background.pos()) << drag.what;
+    ASSERT_FALSE(recorder.raised.empty()) << drag.what;
+    EXPECT_EQ(recorder.raised.back(), &interactive) << drag.what;
+  }
 }
 
 TEST_F(LauncherShape, TheOtherWindowFollowsOnlyWhenTheMoveCameFromADrag) {

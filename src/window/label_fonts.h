@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/resources.h"
+
+// The faces the labels draw with beside the catalogue's: the lining figures
+// come first, so that digits are drawn from them ("12", not old-style
+// figures), and the Arabic face last, for the letters the catalogue's face
+// has no glyphs for. Every other character comes from the catalogue's face.
+inline constexpr char kFiguresFamily[] = "TarnwickFigures";
+inline constexpr char kArabicFamily[] = "TarnwickNaskh";
+
+// Registers the two faces from their RCDATA resources (named like the
+// families); a missing one ends the process as a missing catalogue font does.
+void RegisterLabelFonts(const platform::ResourceArchive& resources);
+
+// The families of a label whose face the catalogue names.
+QStringList LabelFamilies(const QString& catalogueFace);
