@@ -57,10 +57,11 @@ std::vector<QImage> Frames(const QImage& strip, int height) {
 }
 
 TEST(SkinArt, EveryListedPictureHasTheSizeOfItsControl) {
+  // The link buttons are one even column.
   const std::map<std::string, QSize> buttons = {
       {"CLOSEBTN", {22, 22}},     {"MINBTN", {9, 9}},        {"WEBSITEBTN", {56, 24}},
-      {"DISCORDBTN", {55, 24}},   {"FACEBOOKBTN", {53, 24}}, {"INSTAGRAMBTN", {51, 24}},
-      {"YOUTUBEBTN", {49, 24}},   {"ACCOUNTBTN", {47, 24}},  {"ENGBTN", {19, 12}},
+      {"DISCORDBTN", {56, 24}},   {"FACEBOOKBTN", {56, 24}}, {"INSTAGRAMBTN", {56, 24}},
+      {"YOUTUBEBTN", {56, 24}},   {"ACCOUNTBTN", {56, 24}},  {"ENGBTN", {19, 12}},
       {"SECONDLANGBTN", {19, 12}}};
   std::map<std::string, QSize> expected = {
       {"FILEBAR_BACKGROUND", {661, 18}},  {"FILEBAR_BAR", {661, 18}},

@@ -82,15 +82,19 @@ void WriteSkin(const QDir& folder) {
 
   SaveStates(PaintCloseButton(), folder, "CLOSEBTN");
   SaveStates(PaintMinimizeButton(), folder, "MINBTN");
+  // One column of even buttons, centred in its recess (x 807 to 883, y 287
+  // to 469): the window description puts them 28 pixels apart from y 296.
   const struct {
     const char* name;
     const char* caption;
-    int width;
-  } links[] = {{"WEBSITEBTN", "Website", 56},   {"DISCORDBTN", "Discord", 55},
-               {"FACEBOOKBTN", "Facebook", 53}, {"INSTAGRAMBTN", "Instagram", 51},
-               {"YOUTUBEBTN", "YouTube", 49},   {"ACCOUNTBTN", "Account", 47}};
+  } links[] = {{"WEBSITEBTN", "Website"},   {"DISCORDBTN", "Discord"},
+               {"FACEBOOKBTN", "Facebook"}, {"INSTAGRAMBTN", "Instagram"},
+               {"YOUTUBEBTN", "YouTube"},   {"ACCOUNTBTN", "Account"}};
+  QStringList captions;
+  for (const auto& link : links) captions << link.caption;
+  const int captionPixels = LinkCaptionPixels(captions, kLinkSize);
   for (const auto& link : links)
-    SaveStates(PaintLinkButton(link.caption, QSize(link.width, 24)), folder, link.name);
+    SaveStates(PaintLinkButton(link.caption, kLinkSize, captionPixels), folder, link.name);
   SaveStates(PaintLanguageButton("EN"), folder, "ENGBTN");
   SaveStates(PaintLanguageButton("AR"), folder, "SECONDLANGBTN");
   SaveBar(PaintFileBar(), folder, "FILEBAR");

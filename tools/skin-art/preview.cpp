@@ -50,9 +50,9 @@ QImage ComposePreview(const QDir& folder) {
   const struct {
     const char* file;
     int x, y;
-  } buttons[] = {{"form/closebtn_up.png", 842, 231},     {"form/websitebtn_up.png", 817, 297},
-                 {"form/discordbtn_over.png", 817, 325}, {"form/facebookbtn_up.png", 817, 352},
-                 {"form/instagrambtn_up.png", 817, 381}, {"form/youtubebtn_down.png", 817, 408},
+  } buttons[] = {{"form/closebtn_up.png", 842, 231},     {"form/websitebtn_up.png", 817, 296},
+                 {"form/discordbtn_over.png", 817, 324}, {"form/facebookbtn_up.png", 817, 352},
+                 {"form/instagrambtn_up.png", 817, 380}, {"form/youtubebtn_down.png", 817, 408},
                  {"form/accountbtn_up.png", 817, 436},   {"en/fullcheck_normal.png", 715, 495}};
   for (const auto& button : buttons)
     painter.drawImage(button.x, button.y, Load(folder, button.file));
@@ -69,7 +69,7 @@ QImage ComposePreview(const QDir& folder) {
 
   Label(painter, QRect(168, 502, 541, 20), "Downloading data/maps/tarnwick_vale.pak", 15,
         QColor(0xC7, 0xC0, 0xB9));
-  Label(painter, QRect(114, 557, 85, 16), "2.41 MB/s", 12, QColor(0x88, 0x7E, 0x68));
+  Label(painter, QRect(126, 557, 85, 16), "2.41 MB/s", 12, QColor(0x88, 0x7E, 0x68));
   Label(painter, QRect(432, 557, 191, 16), "318.4 MB / 512.0 MB", 12, QColor(0x88, 0x7E, 0x68),
         Qt::AlignRight | Qt::AlignVCenter);
   return preview;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 // The groups of pictures skin-art paints. Each function returns finished
 // pixels; main.cpp decides the file names.
@@ -33,7 +34,11 @@ struct StatePictures {
 };
 StatePictures PaintCloseButton();
 StatePictures PaintMinimizeButton();
-StatePictures PaintLinkButton(const QString& caption, QSize size);
+// The link buttons share one size and one caption size: the largest at which
+// every caption fits.
+inline constexpr QSize kLinkSize(56, 24);
+int LinkCaptionPixels(const QStringList& captions, QSize size);
+StatePictures PaintLinkButton(const QString& caption, QSize size, int captionPixels);
 StatePictures PaintLanguageButton(const QString& caption);
 
 // Progress bar layers; the file bar has no decoration.

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRadialGradient>
+#include <algorithm>
 #include <functional>
 
 #include "art_common.h"
@@ -69,9 +70,19 @@ void PaintPlate(QPainter& painter, const QPainterPath& shape, State state) {
   painter.strokePath(shape, QPen(QBrush(RimGradient(state, box)), 1.1));
 }
 
-QImage LinkPicture(const QString& caption, QSize size, State state) {
+// The plate of a link button, inside its rim.
+QRectF LinkPlate(QSize size) {
+  return {0.5, 2.5, size.width() - 1.0, size.height() - 5.0};
+}
+
+// Room for a caption inside the rim.
+qreal CaptionRoom(QSize size) {
+  return LinkPlate(size).width() - 6;
+}
+
+QImage LinkPicture(const QString& caption, QSize size, int captionPixels, State state) {
   QImage picture = NewCanvas(size.width(), size.height());
-  const QRectF box(0.5, 2.5, size.width() - 1, size.height() - 5);
+  const QRectF box = LinkPlate(size);
   QPainterPath shape;
   shape.addRoundedRect(box, 4, 4);
   {
@@ -79,12 +90,7 @@ QImage LinkPicture(const QString& caption, QSize size, State state) {
     painter.setRenderHint(QPainter::Antialiasing);
     PaintPlate(painter, shape, state);
   }
-  // The largest size at which the caption fits inside the rim.
-  QFont font = TitleFont(13);
-  for (int pixels = 13; pixels > 8; --pixels) {
-    font = TitleFont(pixels);
-    if (QFontMetricsF(font).horizontalAdvance(caption) <= box.width() - 6) break;
-  }
+  const QFont font = TitleFont(captionPixels);
   const QRectF words = box.translated(0, state == State::Down ? 1.5 : 0.5);
   const QImage mask = TextMask(size, caption, font, words);
   QPainter painter(&picture);
@@ -151,8 +157,21 @@ StatePictures PaintMinimizeButton() {
   return ForEachState(MinimizePicture);
 }
 
-StatePictures PaintLinkButton(const QString& caption, QSize size) {
-  return ForEachState([&](State state) { return LinkPicture(caption, size, state); });
+int LinkCaptionPixels(const QStringList& captions, QSize size) {
+  int pixels = 13;
+  for (; pixels > 8; --pixels) {
+    const QFontMetricsF metrics(TitleFont(pixels));
+    if (std::all_of(captions.begin(), captions.end(), [&](const QString& caption) {
+          return metrics.horizontalAdvance(caption) <= CaptionRoom(size);
+        }))
+      break;
+  }
+  return pixels;
+}
+
+StatePictures PaintLinkButton(const QString& caption, QSize size, int captionPixels) {
+  return ForEachState(
+      [&](State state) { return LinkPicture(caption, size, captionPixels, state); });
 }
 
 StatePictures PaintLanguageButton(const QString& caption) {
