@@ -125,6 +125,24 @@ TEST_F(UpdateRun, EndPhaseFillsBarsHidesLinesAndEnablesButtons) {
   EXPECT_NE(std::find(normal, run.log.end(), "taskbarState: noProgress"), run.log.end());
 }
 
+TEST_F(UpdateRun, AListThatCannotBeReadLeavesTheBarsEmptyAndEnablesTheButtons) {
+  site_.Add({.path = "a.txt", .content = "a"});
+  StartServer();
+  std::ofstream(site_.root() / "files.xml", std::ios::trunc) << "no list here";
+
+  const UpdateOutcome run = Update();
+
+  ASSERT_EQ(run.ending, TDownloaderThread::Ending::EndPhase);
+  EXPECT_FALSE(run.messages.empty());
+  EXPECT_FALSE(run.inStep);
+  EXPECT_EQ(run.window.filePosition, 0);
+  EXPECT_EQ(run.window.fileMax, 1);
+  EXPECT_EQ(run.window.totalPosition, 0);
+  EXPECT_EQ(run.window.totalMax, 1);
+  EXPECT_TRUE(run.window.startEnabled);
+  EXPECT_TRUE(run.window.fullCheckEnabled);
+}
+
 TEST_F(UpdateRun, CurrentFolderFetchesNothingAndSaysUpToDate) {
   site_.Add({.path = "a.txt", .content = "a", .timestamp = 5.0});
   site_.Add({.path = "d\\b.txt", .content = "b", .timestamp = 6.0});
