@@ -43,6 +43,8 @@ void TLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setFont(font());
+  // Right-to-left text starts at the right and mirrors the alignment.
+  painter.setLayoutDirection(layoutDirection());
   painter.setPen(palette().color(QPalette::WindowText));
   painter.drawText(rect(), static_cast<int>(alignment_) | Qt::TextSingleLine, ShownText());
 }

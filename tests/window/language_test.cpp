@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QFont>
 #include <QFontDatabase>
+#include <QImage>
 #include <QRawFont>
 
 #include "support/message_recorder.h"
@@ -118,6 +119,26 @@ TEST_F(LanguageSwitch, ArabicRunsRightToLeftInAFaceThatHasItsLetters) {
   EXPECT_TRUE(shown.endsWith(QChar(0x2066) + QString("maps/valley.map") + QChar(0x2069)))
       << shown.toStdString();
   EXPECT_TRUE(shown.isRightToLeft());
+
+  // Drawn from the right end of the label, every glyph inside it.
+  c.lblStatus->SetTag(6);
+  c.lblStatus->SetCaption(Text(106));
+  QImage drawn(c.lblStatus->size(), QImage::Format_RGB32);
+  drawn.fill(Qt::black);
+  c.lblStatus->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+  QRect ink;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      if (drawn.pixel(x, y) != qRgb(0, 0, 0)) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_GE(ink.right(), drawn.width() - 6);
+  EXPECT_GT(ink.left(), drawn.width() / 2);
+  // Not pushed down and cut off by a tall line: the hamza of "أ" reaches the
+  // top and the words end above the bottom.
+  EXPECT_LE(ink.top(), 2);
+  EXPECT_LT(ink.bottom(), drawn.height() - 1);
 
   // Every Arabic letter of the catalogue's texts is in the embedded face the
   // labels fall back to (not in some font of this machine).
