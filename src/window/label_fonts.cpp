@@ -2,12 +2,20 @@
 
 #include "window/catalogue_fonts.h"
 
+QString FiguresFamily() {
+  return QStringLiteral("TarnwickFigures");
+}
+
+QString ArabicFamily() {
+  return QStringLiteral("TarnwickNaskh");
+}
+
 void RegisterLabelFonts(const platform::ResourceArchive& resources) {
-  for (const char* family : {kFiguresFamily, kArabicFamily}) {
-    LoadFontResource(resources, QString::fromLatin1(family).toStdU16String());
+  for (const QString& family : {FiguresFamily(), ArabicFamily()}) {
+    LoadFontResource(resources, family.toStdU16String());
   }
 }
 
 QStringList LabelFamilies(const QString& catalogueFace) {
-  return {QString::fromLatin1(kFiguresFamily), catalogueFace, QString::fromLatin1(kArabicFamily)};
+  return {FiguresFamily(), catalogueFace, ArabicFamily()};
 }

@@ -9,8 +9,8 @@
 // come first, so that digits are drawn from them ("12", not old-style
 // figures), and the Arabic face last, for the letters the catalogue's face
 // has no glyphs for. Every other character comes from the catalogue's face.
-inline constexpr char kFiguresFamily[] = "TarnwickFigures";
-inline constexpr char kArabicFamily[] = "TarnwickNaskh";
+QString FiguresFamily();
+QString ArabicFamily();
 
 // Registers the two faces from their RCDATA resources (named like the
 // families); a missing one ends the process as a missing catalogue font does.

@@ -142,9 +142,9 @@ TEST_F(LanguageSwitch, ArabicRunsRightToLeftInAFaceThatHasItsLetters) {
 
   // Every Arabic letter of the catalogue's texts is in the embedded face the
   // labels fall back to (not in some font of this machine).
-  EXPECT_EQ(c.lblStatus->font().families().back(), kArabicFamily);
+  EXPECT_EQ(c.lblStatus->font().families().back(), ArabicFamily());
   const auto file = platform::ResourceArchive::Own().Find(platform::ResourceType::RcData,
-                                                          QString(kArabicFamily).toStdU16String());
+                                                          ArabicFamily().toStdU16String());
   ASSERT_TRUE(file);
   const QRawFont arabicFace(QByteArray(file->data(), static_cast<qsizetype>(file->size())), 15);
   ASSERT_TRUE(arabicFace.isValid());
