@@ -60,7 +60,7 @@ class TreeWalker {
     fs::directory_iterator entries(folder, error);
     if (error) throw platform::Exception("cannot list " + folder.string() + ": " + error.message());
     for (const fs::directory_entry& entry : entries) {
-      const fs::path location = entry.path();
+      const fs::path& location = entry.path();
       const fs::path name = location.filename();
       Visit(location, relative.empty() ? name : relative / name);
     }
