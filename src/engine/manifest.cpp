@@ -1,14 +1,14 @@
 #include "engine/manifest.h"
 
-#include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <pugixml.hpp>
 
-#include "engine/manifest_text.h"
+#include "engine/manifest_body.h"
+#include "engine/manifest_codec.h"
 #include "engine/text_conversion.h"
 #include "platform/client_path.h"
 #include "platform/code_page.h"
@@ -18,27 +18,19 @@
 namespace {
 
 constexpr char16_t kErrorCaption[] = u"Error in XML file!";
-constexpr std::size_t kMaxTimestampDigits = 16;
 
 bool IsNamed(const pugi::xml_node& node, const char* name) {
   return std::strcmp(node.name(), name) == 0;
 }
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// "0x" followed by the text, read as a signed 64-bit integer whose 64 bits are
-// the double.
-double TimestampFromHex(std::string_view digits) {
-  bool valid = !digits.empty() && digits.size() <= kMaxTimestampDigits;
-  for (char c : digits) valid = valid && IsHexDigit(c);
-  if (!valid) {
+// A timestamp the codec does not read is refused in the words of a failed
+// "0x"-prefixed signed 64-bit integer conversion.
+double ReadTimestamp(std::string_view digits) {
+  const std::optional<double> timestamp = TimestampFromHex(digits);
+  if (!timestamp) {
     throw platform::ConvertError("'0x" + std::string(digits) + "' is not a valid integer value");
   }
-  std::uint64_t bits = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), bits, 16);
-  return std::bit_cast<double>(bits);
+  return *timestamp;
 }
 
 // The launcher's own executable: path, digest and size only.
@@ -57,7 +49,7 @@ File ReadEntry(const pugi::xml_node& node) {
   const std::string_view hashText = node.attribute("hash").value();
   const std::int64_t size = node.attribute("size").as_llong(0);
   const pugi::xml_attribute timestamp = node.attribute("timestamp");
-  const double stamp = timestamp ? TimestampFromHex(timestamp.value()) : 0.0;
+  const double stamp = timestamp ? ReadTimestamp(timestamp.value()) : 0.0;
   return File(critical, once, std::move(path), hashText, size, stamp);
 }
 

@@ -18,7 +18,7 @@ class UpdateCliSync : public ::testing::Test {
   UpdateCliSync() {
     game_.Write("game/start-game", "#!/bin/sh\necho play\n");
     game_.Write("maps/first map.dat", std::string(200'000, 'm'));
-    game_.Write("maps/\xC3\xBC" "ber/tiles.bin", std::string(5'000, '\x01'));
+    game_.Write("maps/über/tiles.bin", std::string(5'000, '\x01'));
     game_.Write("readme.txt", "welcome\n");
   }
 

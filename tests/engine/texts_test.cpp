@@ -59,8 +59,8 @@ TEST(Texts, CatalogueHoldsTheExactTexts) {
     int id;
     std::u16string text;
   } cases[] = {
-      {0, text_id::kFontNames, u"BeaufortforLOL|BeaufortforLOL-Bold"},
-      {100, text_id::kFontNames, u"BeaufortforLOL|BeaufortforLOL-Bold"},
+      {0, text_id::kFontNames, u"TarnwickSerif|TarnwickSerif-Bold"},
+      {100, text_id::kFontNames, u"TarnwickSerif|TarnwickSerif-Bold"},
       {0, text_id::kCheckingFiles, u"Checking files, please wait..."},
       {0, text_id::kDownloading, u"Downloading "},
       {0, text_id::kUpToDate, u"All files are up to date, You may start the game"},
@@ -167,7 +167,7 @@ TEST(SplitFontNames, ResourceNameBeforeTheFirstBarAndFaceAfterIt) {
     std::u16string resourceName;
     std::u16string faceName;
   } cases[] = {
-      {u"BeaufortforLOL|BeaufortforLOL-Bold", u"BeaufortforLOL", u"BeaufortforLOL-Bold"},
+      {u"TarnwickSerif|TarnwickSerif-Bold", u"TarnwickSerif", u"TarnwickSerif-Bold"},
       {u"Tahoma", u"", u"Tahoma"},
       {u"a|b|c", u"a", u"b|c"},
       {u"|Face", u"", u"Face"},

@@ -72,14 +72,14 @@ TEST(ResourceList, BuildsTheArchiveFromFilesBesideTheList) {
                                                   "STRING texts/strings.txt\n"
                                                   "\n"
                                                   "  RCDATA 64832 settings.bin\r\n"
-                                                  "RCDATA BeaufortforLOL\tfonts/my font.ttf\n");
+                                                  "RCDATA TarnwickSerif\tfonts/my font.ttf\n");
 
   const ResourceArchive archive = platform::BuildArchiveFromList(list);
 
   EXPECT_EQ(archive.Resources().size(), 3u);
   EXPECT_EQ(archive.LoadString(1), u"one");
   EXPECT_EQ(archive.Find(ResourceType::RcData, 64832u), std::string("\x00\x01\x02", 3));
-  EXPECT_EQ(archive.Find(ResourceType::RcData, u"beaufortforlol"), "font");
+  EXPECT_EQ(archive.Find(ResourceType::RcData, u"tarnwickserif"), "font");
 }
 
 TEST(ResourceList, EntriesItCannotUseAreRefusedWithFileAndLine) {
@@ -134,7 +134,7 @@ TEST(ResourceList, DecimalNamesAreIdsAndOtherNamesAreTexts) {
   EXPECT_EQ(platform::ParseResourceName("4294967295"), platform::ResourceName(4294967295u));
   EXPECT_EQ(platform::ParseResourceName("4294967296"), platform::ResourceName(u"4294967296"));
   EXPECT_EQ(platform::ParseResourceName("12a"), platform::ResourceName(u"12a"));
-  EXPECT_EQ(platform::ParseResourceName("Beaufort"), platform::ResourceName(u"Beaufort"));
+  EXPECT_EQ(platform::ParseResourceName("Tarnwick"), platform::ResourceName(u"Tarnwick"));
 }
 
 }  // namespace

@@ -59,14 +59,14 @@ TEST_F(ResourcePackTest, AppendPutsTheProjectCatalogueIntoARunnableProgram) {
 TEST_F(ResourcePackTest, ReplaceChangesOneResourceAndKeepsTheOthers) {
   const std::filesystem::path list = folder_.Write("res/resources.list",
                                                    "STRING strings.txt\n"
-                                                   "RCDATA BeaufortforLOL font.ttf\n");
+                                                   "RCDATA TarnwickSerif font.ttf\n");
   folder_.Write("res/strings.txt", "1 \"one\"\n2 \"two\"\n");
   folder_.Write("res/font.ttf", "old font");
   folder_.Write("new font.ttf", "new font");
   folder_.Write("text.txt", "تحميل %s\n");
   ASSERT_EQ(RunResourcePack({"append", program_.string(), list.string()}).exitCode, 0);
 
-  const ToolRun font = RunResourcePack({"replace", program_.string(), "RCDATA", "beaufortFORlol",
+  const ToolRun font = RunResourcePack({"replace", program_.string(), "RCDATA", "tarnwickSERIF",
                                         (folder_ / "new font.ttf").string()});
   const ToolRun text = RunResourcePack(
       {"replace", program_.string(), "STRING", "2", (folder_ / "text.txt").string()});
@@ -80,7 +80,7 @@ TEST_F(ResourcePackTest, ReplaceChangesOneResourceAndKeepsTheOthers) {
   EXPECT_EQ(archive.Resources().size(), 4u);
   EXPECT_EQ(archive.LoadString(1), u"one");
   EXPECT_EQ(archive.LoadString(2), u"تحميل %s\n") << "the file's whole content";
-  EXPECT_EQ(archive.Find(ResourceType::RcData, u"BeaufortforLOL"), "new font");
+  EXPECT_EQ(archive.Find(ResourceType::RcData, u"TarnwickSerif"), "new font");
   EXPECT_EQ(archive.Find(ResourceType::RcData, 64832u), "new font");
 }
 

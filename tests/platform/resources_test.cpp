@@ -37,7 +37,7 @@ ResourceArchive SampleArchive() {
   archive.Put(platform::StringResource(4, u"Downloading "));
   archive.Put(platform::StringResource(104, u"تحميل %s"));
   archive.Put(Resource{ResourceType::RcData, 64832u, kSettings});
-  archive.Put(Resource{ResourceType::RcData, u"BeaufortforLOL", kFont});
+  archive.Put(Resource{ResourceType::RcData, u"TarnwickSerif", kFont});
   return archive;
 }
 
@@ -60,7 +60,7 @@ TEST_F(ResourcesTest, ResourcesReadBackByIdAndByNameInAnyLetterCase) {
   EXPECT_EQ(archive.LoadString(4), u"Downloading ");
   EXPECT_EQ(archive.LoadString(104), u"تحميل %s");
   EXPECT_EQ(archive.Find(ResourceType::RcData, 64832u), kSettings);
-  for (const std::u16string name : {u"BeaufortforLOL", u"beaufortforlol", u"BEAUFORTFORLOL"}) {
+  for (const std::u16string name : {u"TarnwickSerif", u"tarnwickserif", u"TARNWICKSERIF"}) {
     EXPECT_EQ(archive.Find(ResourceType::RcData, name), kFont);
   }
 }
@@ -71,7 +71,7 @@ TEST_F(ResourcesTest, AbsentResourcesAreNotFoundAndAbsentStringsAreEmpty) {
   EXPECT_EQ(archive.LoadString(5), u"");
   EXPECT_EQ(archive.LoadString(64832), u"") << "an RCDATA id is no string";
   EXPECT_FALSE(archive.Find(ResourceType::RcData, 4u)) << "a string id is no RCDATA";
-  EXPECT_FALSE(archive.Find(ResourceType::RcData, u"Beaufort"));
+  EXPECT_FALSE(archive.Find(ResourceType::RcData, u"Tarnwick"));
   EXPECT_FALSE(archive.Find(ResourceType::RcData, u"64832")) << "a name is not an id";
 }
 
@@ -91,14 +91,14 @@ TEST_F(ResourcesTest, WritingAgainReplacesTheArchiveAndKeepsTheProgram) {
 TEST_F(ResourcesTest, ReplaceResourceChangesOneResourceAndKeepsTheOthers) {
   const std::filesystem::path program = ProgramWithArchive();
 
-  ASSERT_EQ(platform::ReplaceResource(
-                program, Resource{ResourceType::RcData, u"BEAUFORTforlol", "new font"}),
+  ASSERT_EQ(platform::ReplaceResource(program,
+                                      Resource{ResourceType::RcData, u"TARNWICKserif", "new font"}),
             0);
   ASSERT_EQ(platform::ReplaceResource(program, Resource{ResourceType::RcData, 1u, "images"}), 0);
 
   const ResourceArchive archive = ResourceArchive::ReadFrom(program);
   EXPECT_EQ(archive.Resources().size(), 5u);
-  EXPECT_EQ(archive.Find(ResourceType::RcData, u"BeaufortforLOL"), "new font");
+  EXPECT_EQ(archive.Find(ResourceType::RcData, u"TarnwickSerif"), "new font");
   EXPECT_EQ(archive.Find(ResourceType::RcData, 1u), "images");
   EXPECT_EQ(archive.Find(ResourceType::RcData, 64832u), kSettings);
   EXPECT_EQ(archive.LoadString(104), u"تحميل %s");

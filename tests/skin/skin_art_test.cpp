@@ -128,10 +128,10 @@ TEST(SkinArt, StartStripsRebuildIntoAnAnimationClearWhereTheBarOverlaps) {
 }
 
 TEST(SkinArt, TitleFontCarriesTheCatalogueFamilyName) {
-  const std::string bytes = ReadFileBytes(kResources / "fonts" / "BeaufortforLOL-Bold.ttf");
+  const std::string bytes = ReadFileBytes(kResources / "fonts" / "TarnwickSerif-Bold.ttf");
   const int id = QFontDatabase::addApplicationFontFromData(
       QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  EXPECT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList{"BeaufortforLOL-Bold"});
+  EXPECT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList{"TarnwickSerif-Bold"});
   QFontDatabase::removeApplicationFont(id);
 }
 

@@ -4,25 +4,14 @@
 #include <stdexcept>
 
 #include "engine/bz2_compress.h"
+#include "engine/manifest_codec.h"
 #include "platform/md5.h"
 #include "support/php_server.h"
 
 namespace {
 
 std::string StreamPath(const std::string& manifestPath) {
-  std::string path = manifestPath + ".bz2";
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
-
-std::string TimestampHex(double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
-  return text;
+  return SlashPath(manifestPath) + ".bz2";
 }
 
 }  // namespace

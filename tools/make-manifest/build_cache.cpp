@@ -3,10 +3,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/manifest_codec.h"
 #include "platform/file.h"
 #include "report.h"
 #include "system_failure.h"
-#include "timestamp_bits.h"
 
 // One line per entry: size, modification time, digest, compressed size,
 // timestamp bits, then the path up to the end of the line (manifest paths

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "engine/manifest_codec.h"
 #include "platform/code_page.h"
 #include "platform/exception.h"
 #include "report.h"
@@ -28,12 +29,6 @@ bool IsUsableName(const std::string& name) {
 
 std::int64_t ModifiedNs(const struct stat& info) {
   return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-}
-
-std::string ManifestPathOf(const fs::path& relative) {
-  std::string path = relative.generic_string();
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
 }
 
 class TreeWalker {
@@ -65,7 +60,7 @@ class TreeWalker {
     fs::directory_iterator entries(folder, error);
     if (error) throw platform::Exception("cannot list " + folder.string() + ": " + error.message());
     for (const fs::directory_entry& entry : entries) {
-      const fs::path location = entry.path();
+      const fs::path& location = entry.path();
       const fs::path name = location.filename();
       Visit(location, relative.empty() ? name : relative / name);
     }
@@ -97,7 +92,7 @@ class TreeWalker {
       }
       WalkFolder(location, relative, info);
     } else if (S_ISREG(info.st_mode)) {
-      files_.push_back({ManifestPathOf(relative), location,
+      files_.push_back({ManifestPath(relative.generic_string()), location,
                         static_cast<std::uint64_t>(info.st_size), ModifiedNs(info)});
     } else {
       ReportWarning("skipped " + shown + ": not a regular file");
@@ -127,7 +122,5 @@ SourceFile DescribeFile(const fs::path& file, std::string manifestPath) {
 }
 
 fs::path CompressedLocation(const fs::path& outputFolder, const std::string& manifestPath) {
-  std::string relative = manifestPath;
-  std::replace(relative.begin(), relative.end(), '\\', '/');
-  return outputFolder / (relative + ".bz2");
+  return outputFolder / (SlashPath(manifestPath) + ".bz2");
 }

@@ -6,7 +6,7 @@
 #include "build_cache.h"
 #include "client_tree.h"
 #include "file_compressor.h"
-#include "manifest_text.h"
+#include "manifest_writer.h"
 #include "parallel_jobs.h"
 #include "platform/exception.h"
 #include "platform/file.h"

@@ -1,8 +1,8 @@
 #include "path_list.h"
 
-#include <algorithm>
 #include <fstream>
 
+#include "engine/manifest_codec.h"
 #include "platform/exception.h"
 
 std::set<std::string> ReadPathList(const std::filesystem::path& file) {
@@ -15,8 +15,7 @@ std::set<std::string> ReadPathList(const std::filesystem::path& file) {
     if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     if (line.ends_with('\r')) line.pop_back();
     if (line.empty()) continue;
-    std::replace(line.begin(), line.end(), '/', '\\');
-    paths.insert(line);
+    paths.insert(ManifestPath(line));
   }
   if (in.bad()) throw platform::Exception("cannot read the list " + file.string());
   return paths;

@@ -2,9 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
-#include "timestamp_bits.h"
+namespace {
+
+// Seconds since the Unix epoch, with the fraction, of a time in nanoseconds.
+double TimestampOf(std::int64_t nanoseconds) {
+  constexpr std::int64_t kPerSecond = 1'000'000'000;
+  return static_cast<double>(nanoseconds / kPerSecond) +
+         static_cast<double>(nanoseconds % kPerSecond) / static_cast<double>(kPerSecond);
+}
+
+}  // namespace
 
 double NewestTimestamp(const BuildCache& published) {
   double newest = 0.0;

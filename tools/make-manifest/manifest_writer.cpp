@@ -1,31 +1,8 @@
-#include "manifest_text.h"
+#include "manifest_writer.h"
 
-#include "timestamp_bits.h"
+#include "engine/manifest_codec.h"
 
 namespace {
-
-std::string EscapedAttribute(const std::string& value) {
-  std::string escaped;
-  for (const char c : value) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
 
 std::string CommonAttributes(const ManifestEntry& entry) {
   return " path=\"" + EscapedAttribute(entry.path) + "\" hash=\"" + entry.md5Hex + "\" size=\"" +

@@ -1,4 +1,4 @@
-#include "engine/manifest_text.h"
+#include "engine/manifest_body.h"
 
 #include <gtest/gtest.h>
 
