@@ -6,7 +6,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   bool haveAddress = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    const bool takesValue = argument == "--game-path" || argument == "--dir";
+    const bool takesValue =
+        argument == "--game-path" || argument == "--dir" || argument == "--public-key";
     if (takesValue && i + 1 >= arguments.size()) {
       error = argument + " needs a value";
       return std::nullopt;
@@ -17,6 +18,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       line.gamePath = arguments[++i];
     } else if (argument == "--dir") {
       line.clientRoot = arguments[++i];
+    } else if (argument == "--public-key") {
+      // An empty key must not quietly turn the signature check off.
+      const std::string& key = arguments[++i];
+      if (key.find_first_not_of(" \t\r\n") == std::string::npos) {
+        error = "--public-key needs a key";
+        return std::nullopt;
+      }
+      line.publicKeys += (line.publicKeys.empty() ? "" : " ") + key;
     } else if (argument.rfind("--", 0) == 0) {
       error = "unknown option " + argument;
       return std::nullopt;

@@ -2,7 +2,8 @@
 //
 // Exit status: 0 when the client folder is in step with the manifest, 1 for a
 // start-up error, 2 for a reported failure (status "Could not update files",
-// an invalid manifest, a digest mismatch, an escaped exception).
+// an invalid manifest, a digest mismatch, a refused signed release, an
+// escaped exception).
 
 #include <unistd.h>
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   settings.texts = &texts;
   settings.clientRoot = clientRoot;
   settings.selfUpdate = SelfUpdateMode::FetchInPlace;
+  settings.publicKeys = line->publicKeys;
 
   double storedTimestamp = 0.0;
   try {

@@ -33,4 +33,7 @@ struct DownloadSettings {
   // name a first downloaded entry gets ".new" appended to).
   std::filesystem::path launcherPath;
   SelfUpdateMode selfUpdate = SelfUpdateMode::ReplaceAndRestart;
+  // minisign public keys ("RW...", blank-separated) that a release must be
+  // signed with; empty: releases are not checked for a signature.
+  std::string publicKeys;
 };

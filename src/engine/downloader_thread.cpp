@@ -9,6 +9,7 @@
 #include "engine/download_phase.h"
 #include "engine/manifest.h"
 #include "engine/self_update.h"
+#include "engine/signed_release.h"
 #include "engine/state_file.h"
 #include "engine/stream_decoder.h"
 #include "engine/texts.h"
@@ -133,9 +134,15 @@ void TDownloaderThread::Execute() {
   Binding().ShowTransferLabels(false);
   Binding().ApplyFields(fields);
 
+  // A launcher with public keys takes nothing from a manifest before its
+  // signature, release and digests have been accepted.
+  const bool signedOnly = !settings.publicKeys.empty();
+  if (signedOnly && !AcceptSignedRelease(*this)) return EndPhase();
+
   ManifestSet manifest;
   File self;
   if (!ParseManifest(manifestBuffer, manifest, self)) return EndPhase();
+  if (signedOnly && !RequireSha256(*this, manifest, self)) return EndPhase();
 
   if (!self.path.empty()) {
     const int selfUpdate = SelfUpdate(*this, self);

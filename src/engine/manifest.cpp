@@ -41,11 +41,18 @@ double TimestampFromHex(std::string_view digits) {
   return std::bit_cast<double>(bits);
 }
 
-// The launcher's own executable: path, digest and size only.
+// The optional SHA-256 digest beside the MD5 one.
+void ReadSha256(const pugi::xml_node& node, File& entry) {
+  const pugi::xml_attribute sha256 = node.attribute("sha256");
+  if (sha256) ParseSha256(entry, sha256.value());
+}
+
+// The launcher's own executable: path, digests and size only.
 File ReadSelf(const pugi::xml_node& node) {
   File self;
   self.path = FromUtf8(node.attribute("path").value());
   ParseHash(self, node.attribute("hash").value());
+  ReadSha256(node, self);
   self.size = node.attribute("size").as_llong(-1);
   return self;
 }
@@ -58,7 +65,9 @@ File ReadEntry(const pugi::xml_node& node) {
   const std::int64_t size = node.attribute("size").as_llong(0);
   const pugi::xml_attribute timestamp = node.attribute("timestamp");
   const double stamp = timestamp ? TimestampFromHex(timestamp.value()) : 0.0;
-  return File(critical, once, std::move(path), hashText, size, stamp);
+  File entry(critical, once, std::move(path), hashText, size, stamp);
+  ReadSha256(node, entry);
+  return entry;
 }
 
 void ReportInvalid(const std::u16string& text) {

@@ -73,12 +73,17 @@ bool WriteOutput(TDownloaderThread& worker, const char* bytes, std::size_t count
 // The current entry's stream has ended: compare, close, move on.
 bool FinishEntry(TDownloaderThread& worker) {
   const auto digest = worker.decoder->HashFinish();
+  const auto sha256 = worker.decoder->Sha256Finish();
   worker.file.Close();
   worker.decoder->EndDecompressor();
   const File& finished = *worker.currentEntry;
   if (digest != finished.hash) {
     worker.hashMismatch = true;
     worker.Report(u"Hashes mismatch!", finished.path, MessageIcon::Error);
+  } else if (finished.sha256 && sha256 != *finished.sha256) {
+    // The MD5 digest can be matched on purpose; the SHA-256 one cannot.
+    worker.hashMismatch = true;
+    worker.Report(u"Wrong SHA-256: " + finished.path, u"Hashes mismatch!", MessageIcon::Error);
   }
   do {
     ++worker.currentEntry;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "engine/public_keys.h"
 #include "platform/shortcut.h"
 #include "window/background_layer.h"
 #include "window/catalogue_fonts.h"
@@ -155,6 +156,7 @@ void TMainForm::StartWorker(bool fullCheck) {
   download.texts = &texts_;
   download.clientRoot = environment_.LauncherFolder();
   download.launcherPath = environment_.launcherPath;
+  download.publicKeys = ReadPublicKeyResource(*environment_.resources).value_or("");
   // Full check is clickable only after the previous worker has ended, so the
   // worker replaced here is a finished one.
   worker_ = std::make_unique<TDownloaderThread>(download, settings.storedTimestamp);

@@ -214,6 +214,27 @@ TEST(ParseManifest, ReadsTheDigestOfEntriesAndSelf) {
   EXPECT_EQ(manifest.begin()->hash, entryDigest);
 }
 
+TEST(ParseManifest, ReadsAnOptionalSha256OfEntriesAndSelf) {
+  ManifestSet manifest;
+  File self;
+  const std::string sha256 = "00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff";
+  ASSERT_TRUE(ParseManifest(R"(<files>
+  <self path="L.exe" hash="0123456789ABCDEF0123456789abcdef" sha256=")" +
+                                sha256 + R"("/>
+  <file path="a" hash="FEDCBA9876543210fedcba9876543210" sha256=")" +
+                                sha256 + R"("/>
+  <file path="b" hash="FEDCBA9876543210fedcba9876543210"/>
+</files>)",
+                            manifest, self));
+  platform::Sha256Digest digest{};
+  for (std::size_t k = 0; k < digest.size(); ++k)
+    digest[k] = static_cast<std::uint8_t>(0x11 * (k % 16));
+  EXPECT_EQ(self.sha256, digest);
+  ASSERT_EQ(manifest.size(), 2u);
+  EXPECT_EQ(manifest.begin()->sha256, digest);
+  EXPECT_FALSE(std::next(manifest.begin())->sha256.has_value());
+}
+
 struct EncodedCase {
   const char* name;
   std::string body;
@@ -404,6 +425,20 @@ INSTANTIATE_TEST_SUITE_P(
   <file path="b" hash="00112233445566778899aabbccddeeff" size="1"/>
 </files>)",
                     false, "Invalid hash: "},
+        RaisingCase{"Sha256Of63Digits",
+                    "<files><file path=\"a\" hash=\"00112233445566778899aabbccddeeff\" "
+                    "sha256=\"" +
+                        std::string(63, 'a') + "\"/></files>",
+                    false, "Invalid hash: " + std::string(63, 'a')},
+        RaisingCase{"Sha256NotHexadecimal",
+                    "<files><file path=\"a\" hash=\"00112233445566778899aabbccddeeff\" "
+                    "sha256=\"" +
+                        std::string(63, 'a') + "g\"/></files>",
+                    false, "Invalid hash: " + std::string(63, 'a') + "g"},
+        RaisingCase{
+            "EmptySelfSha256",
+            R"(<files><self path="L.exe" hash="00112233445566778899aabbccddeeff" sha256=""/></files>)",
+            false, "Invalid hash: "},
         BadTimestamp("TimestampNotHexadecimal", "ZZ"), BadTimestamp("EmptyTimestamp", ""),
         BadTimestamp("TimestampOf17Digits", "00000000000000001"),
         BadTimestamp("TimestampWithPrefix", "0x1"), BadTimestamp("NegativeTimestamp", "-1"),
