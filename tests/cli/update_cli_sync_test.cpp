@@ -18,13 +18,17 @@ class UpdateCliSync : public ::testing::Test {
   UpdateCliSync() {
     game_.Write("game/start-game", "#!/bin/sh\necho play\n");
     game_.Write("maps/first map.dat", std::string(200'000, 'm'));
-    game_.Write("maps/\xC3\xBC" "ber/tiles.bin", std::string(5'000, '\x01'));
+    game_.Write(
+        "maps/\xC3\xBC"
+        "ber/tiles.bin",
+        std::string(5'000, '\x01'));
     game_.Write("readme.txt", "welcome\n");
   }
 
   void Publish() {
     const ProgramResult made =
-        RunProgram({BuiltProgram("make-manifest"), game_.path().string(), site_.path().string()});
+        RunProgram({BuiltProgram("make-manifest"), "--cache", (cache_.path() / "site").string(),
+                    game_.path().string(), site_.path().string()});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     InstallBatchEndpoint(site_.path());
   }
@@ -49,6 +53,7 @@ class UpdateCliSync : public ::testing::Test {
   TempFolder game_;
   TempFolder site_;
   TempFolder player_;
+  TempFolder cache_;
 };
 
 TEST_F(UpdateCliSync, EmptyFolderIsBroughtInStepThenFoundCurrent) {
