@@ -21,7 +21,7 @@ std::optional<std::string> Base64Decode(std::string_view text) {
   if (length < 0) return std::nullopt;
   // EVP_DecodeBlock counts the padding as zero bytes and skips surrounding
   // blanks; only the text that encoding the result gives back is accepted.
-  std::size_t size = static_cast<std::size_t>(length);
+  auto size = static_cast<std::size_t>(length);
   if (text.ends_with("==")) {
     size -= 2;
   } else if (text.ends_with('=')) {

@@ -1,7 +1,5 @@
 #include "engine/minisign_files.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -85,11 +83,11 @@ std::string MinisignPublicKeyFile(const MinisignPublicKey& key) {
 }
 
 std::string KeyIdText(const MinisignKeyId& keyId) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
   std::string text;
   for (auto byte = keyId.rbegin(); byte != keyId.rend(); ++byte) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02X", *byte);
-    text += pair;
+    text += kDigits[*byte >> 4];
+    text += kDigits[*byte & 0x0F];
   }
   return text;
 }

@@ -1,5 +1,6 @@
 #include "engine/release_check.h"
 
+#include <array>
 #include <ctime>
 
 #include "engine/minisign_verify.h"
@@ -20,13 +21,14 @@ std::string KeyIdList(std::span<const MinisignPublicKey> keys) {
 }
 
 std::string UtcText(std::int64_t seconds) {
-  const std::time_t time = static_cast<std::time_t>(seconds);
+  const auto time = static_cast<std::time_t>(seconds);
   std::tm parts{};
-  char text[32] = "?";
-  if (::gmtime_r(&time, &parts) != nullptr) {
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+  std::array<char, 32> text{};
+  if (::gmtime_r(&time, &parts) == nullptr ||
+      std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S UTC", &parts) == 0) {
+    return std::to_string(seconds);
   }
-  return text;
+  return text.data();
 }
 
 }  // namespace
