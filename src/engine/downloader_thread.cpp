@@ -170,6 +170,11 @@ void TDownloaderThread::Execute() {
     Binding().EndProcess(0);
     return;
   }
+  if (signedOnly && hashMismatch) {
+    // A signed release names exactly these bytes: anything else failed the update.
+    SetStatus(text_id::kCouldNotUpdate);
+    Binding().ApplyFields(fields);
+  }
   // A run in which an entry failed its digest check leaves data.dat alone, so
   // that the next quick check still takes the damaged file for outdated.
   if (!hashMismatch && newest && *newest > storedTimestampRef) {

@@ -202,6 +202,7 @@ TEST_F(UpdateCliSigned, FileSwappedOnTheServerFailsItsDigestsAndTheRun) {
   EXPECT_EQ(unchangedManifest.exitCode, 2);
   EXPECT_NE(unchangedManifest.err.find("readme.txt: Hashes mismatch!"), std::string::npos)
       << unchangedManifest.err;
+  EXPECT_TRUE(unchangedManifest.out.ends_with("Could not update files\n")) << unchangedManifest.out;
   EXPECT_FALSE(fs::exists(player_.path() / "game" / "data.dat"));
 
   // A file made to collide with the published MD5 digest: only SHA-256 tells.
@@ -214,6 +215,7 @@ TEST_F(UpdateCliSigned, FileSwappedOnTheServerFailsItsDigestsAndTheRun) {
   EXPECT_EQ(collided.exitCode, 2);
   EXPECT_NE(collided.err.find("Hashes mismatch!: Wrong SHA-256: readme.txt"), std::string::npos)
       << collided.err;
+  EXPECT_TRUE(collided.out.ends_with("Could not update files\n")) << collided.out;
   EXPECT_FALSE(fs::exists(player_.path() / "game" / "data.dat"));
 }
 
