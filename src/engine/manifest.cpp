@@ -107,12 +107,25 @@ bool ParseManifest(std::string_view body, ManifestSet& manifest, File& self) {
   if (node && IsNamed(node, "self")) {
     newSelf = ReadSelf(node);
     if (RefuseOutsidePath(newSelf)) return false;
+    if (newSelf.size < -1) {  // -1 stands for an absent size
+      ReportInvalid(u"Invalid size (negative): " + newSelf.path);
+      return false;
+    }
     node = node.next_sibling();
   }
   ManifestSet accepted;
+  std::int64_t total = 0;  // what the entries would make the run receive at most
   for (; node; node = node.next_sibling()) {
     File entry = ReadEntry(node);
     if (RefuseOutsidePath(entry)) return false;
+    if (entry.size < 0) {
+      ReportInvalid(u"Invalid size (negative): " + entry.path);
+      return false;
+    }
+    if (__builtin_add_overflow(total, entry.size, &total)) {
+      ReportInvalid(u"Invalid sizes (their sum is too large): " + entry.path);
+      return false;
+    }
     // An entry whose path equals one already present (ignoring case) is
     // dropped: the first in document order stays.
     accepted.insert(std::move(entry));

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "engine/downloader_thread.h"
 #include "engine/public_keys.h"
 #include "engine/release_check.h"
 #include "engine/release_state.h"
 #include "engine/state_file.h"
 #include "engine/texts.h"
 #include "engine/transfer.h"
+#include "engine/update_run.h"
 #include "engine/window_binding.h"
 #include "platform/code_page.h"
 #include "platform/file.h"
@@ -22,10 +22,10 @@ namespace {
 constexpr char16_t kRefusedCaption[] = u"Release refused";
 constexpr long kHttpOk = 200;
 
-bool Refuse(TDownloaderThread& worker, const std::u16string& problem) {
-  worker.SetStatus(text_id::kCouldNotUpdate);
-  worker.Report(problem, kRefusedCaption, platform::MessageIcon::Error);
-  worker.Binding().ApplyFields(worker.fields);
+bool Refuse(UpdateRun& run, const std::u16string& problem) {
+  run.SetStatus(text_id::kCouldNotUpdate);
+  run.Report(problem, kRefusedCaption, platform::MessageIcon::Error);
+  run.Binding().ApplyFields(run.fields);
   return false;
 }
 
@@ -38,22 +38,20 @@ std::size_t CollectBody(char* data, std::size_t size, std::size_t count, void* b
   }
 }
 
-// The body of <base>files.xml.minisig; nothing when the transfer failed or
-// the server answered with anything but the file (an error page).
-std::optional<std::string> FetchSignature(TDownloaderThread& worker) {
-  CURL* curl = worker.transfer.get();
-  const std::string address = platform::ToAnsi(worker.settings.baseAddress + u"files.xml.minisig");
-  std::string body;
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CollectBody);
-  ApplyTlsSwitches(worker, curl);
-  const bool received = PerformTransfer(worker, curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_reset(curl);
-  if (!received || status != kHttpOk) return std::nullopt;
-  return body;
+// The body of <base>files.xml.minisig; nothing when the transfer failed for
+// good or the server answered with anything but the file (an error page).
+std::optional<std::string> FetchSignature(UpdateRun& run) {
+  CURL* curl = run.transfer.get();
+  const std::string address = platform::ToAnsi(run.settings.baseAddress + u"files.xml.minisig");
+  for (int tries = 1;; ++tries) {
+    std::string body;
+    SetUpTransfer(run, curl, address, &CollectBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    const TransferResult result = PerformTransfer(run, curl);
+    curl_easy_reset(curl);
+    if (result.Completed() && result.httpStatus == kHttpOk) return body;
+    if (!result.Broken() || !PauseBeforeRetry(run, tries)) return std::nullopt;
+  }
 }
 
 std::int64_t UnixNow() {
@@ -64,17 +62,17 @@ std::int64_t UnixNow() {
 
 }  // namespace
 
-bool AcceptSignedRelease(TDownloaderThread& worker) {
-  const auto keys = ParsePublicKeyList(worker.settings.publicKeys);
-  if (!keys) return Refuse(worker, u"The launcher's public key is not a minisign public key");
+bool AcceptSignedRelease(UpdateRun& run) {
+  const auto keys = ParsePublicKeyList(run.settings.publicKeys);
+  if (!keys) return Refuse(run, u"The launcher's public key is not a minisign public key");
 
-  const std::optional<std::string> signature = FetchSignature(worker);
+  const std::optional<std::string> signature = FetchSignature(run);
   const std::filesystem::path releaseFile =
-      ReleaseStatePath(StateFilePath(worker.settings.clientRoot, worker.settings.gamePath));
+      ReleaseStatePath(StateFilePath(run.settings.clientRoot, run.settings.gamePath));
   const std::uint64_t accepted = ReadAcceptedRelease(releaseFile);
   const ReleaseVerdict verdict =
-      CheckSignedRelease(*keys, worker.manifestBuffer, signature, accepted, UnixNow());
-  if (!verdict.release) return Refuse(worker, platform::Utf8ToUtf16(verdict.problem));
+      CheckSignedRelease(*keys, run.manifestBuffer, signature, accepted, UnixNow());
+  if (!verdict.release) return Refuse(run, platform::Utf8ToUtf16(verdict.problem));
 
   if (*verdict.release > accepted) {
     platform::CreateFolders(releaseFile.parent_path());  // a failure shows in the write
@@ -83,8 +81,8 @@ bool AcceptSignedRelease(TDownloaderThread& worker) {
   return true;
 }
 
-bool RequireSha256(TDownloaderThread& worker, const ManifestSet& manifest, const File& self) {
+bool RequireSha256(UpdateRun& run, const ManifestSet& manifest, const File& self) {
   const std::optional<std::u16string> path = EntryWithoutSha256(manifest, self);
   if (!path) return true;
-  return Refuse(worker, u"files.xml names no SHA-256 for " + *path);
+  return Refuse(run, u"files.xml names no SHA-256 for " + *path);
 }

@@ -2,7 +2,7 @@
 
 #include "engine/manifest.h"
 
-class TDownloaderThread;
+struct UpdateRun;
 
 // The run's steps for a launcher that carries public keys (the settings'
 // publicKeys is not empty). Both run on the worker thread, before anything is
@@ -10,10 +10,10 @@ class TDownloaderThread;
 // shows "Could not update files" and one report says what was wrong.
 
 // Fetches files.xml.minisig and checks it against the manifest body in
-// worker.manifestBuffer (see CheckSignedRelease). An accepted release newer
+// run.manifestBuffer (see CheckSignedRelease). An accepted release newer
 // than the one recorded beside data.dat is recorded. False after a refusal.
-bool AcceptSignedRelease(TDownloaderThread& worker);
+bool AcceptSignedRelease(UpdateRun& run);
 
 // Every entry of a signed release, the self entry included, must name its
 // SHA-256. False after a refusal.
-bool RequireSha256(TDownloaderThread& worker, const ManifestSet& manifest, const File& self);
+bool RequireSha256(UpdateRun& run, const ManifestSet& manifest, const File& self);

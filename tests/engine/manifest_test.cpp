@@ -120,11 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(<files>
   <file path="a" hash="00112233445566778899aabbccddeeff" size="9437185000"/>
   <file path="b" hash="00112233445566778899aabbccddeeff"/>
-  <file path="c" hash="00112233445566778899aabbccddeeff" size="-3"/>
 </files>)",
-                     {{"a", false, false, 9437185000, 0},
-                      {"b", false, false, 0, 0},
-                      {"c", false, false, -3, 0}},
+                     {{"a", false, false, 9437185000, 0}, {"b", false, false, 0, 0}},
                      {}},
         AcceptedCase{"TimestampDigitsAreTheBitsOfTheDouble",
                      R"(<files>
@@ -365,7 +362,22 @@ INSTANTIATE_TEST_SUITE_P(
   <file path="A" hash="00112233445566778899aabbccddeeff" size="1"/>
   <file path="../a" hash="00112233445566778899aabbccddeeff" size="1"/>
 </files>)",
-                    "Error in XML file!: Invalid path (outside the client folder): ../a"}),
+                    "Error in XML file!: Invalid path (outside the client folder): ../a"},
+        RefusedCase{"NegativeSize", R"(<files>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <file path="c" hash="00112233445566778899aabbccddeeff" size="-3"/>
+</files>)",
+                    "Error in XML file!: Invalid size (negative): c"},
+        RefusedCase{"NegativeSelfSize", R"(<files>
+  <self path="L.exe" hash="00112233445566778899aabbccddeeff" size="-2"/>
+</files>)",
+                    "Error in XML file!: Invalid size (negative): L.exe"},
+        // Two entries of the largest size once overflowed the total to receive.
+        RefusedCase{"SizesWhoseSumDoesNotFit", R"(<files>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="9223372036854775807"/>
+  <file path="b" hash="00112233445566778899aabbccddeeff" size="9223372036854775807"/>
+</files>)",
+                    "Error in XML file!: Invalid sizes (their sum is too large): b"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 struct RaisingCase {
