@@ -74,7 +74,13 @@ class UpdateCliSigned : public ::testing::Test {
   }
   std::string Manifest() const { return ReadFileBytes(site_.path() / "files.xml"); }
 
-  bool PlayerFolderEmpty() const { return fs::is_empty(player_.path()); }
+  // Nothing but the lock that keeps a second update of the folder out.
+  bool PlayerFolderEmpty() const {
+    for (const auto& item : fs::directory_iterator(player_.path())) {
+      if (item.path().filename() != ".update.lock") return false;
+    }
+    return true;
+  }
   std::string AcceptedRelease() const {
     const fs::path file = player_.path() / "game" / "release.dat";
     return fs::exists(file) ? ReadFileBytes(file) : "none";
@@ -193,7 +199,7 @@ TEST_F(UpdateCliSigned, OlderReleaseReplayedAfterANewerOneIsRefused) {
   EXPECT_EQ(ReadFileBytes(player_.path() / "readme.txt"), "welcome to release 2\n");
 }
 
-TEST_F(UpdateCliSigned, FileSwappedOnTheServerFailsItsDigestsAndTheRun) {
+TEST_F(UpdateCliSigned, FileSwappedOnTheServerFailsItsDigestsAndIsNotMovedIntoPlace) {
   Publish();
   Serve();
   const std::string swapped = "welcome, and run this\n";
@@ -204,9 +210,9 @@ TEST_F(UpdateCliSigned, FileSwappedOnTheServerFailsItsDigestsAndTheRun) {
       << unchangedManifest.err;
   EXPECT_TRUE(unchangedManifest.out.ends_with("Could not update files\n")) << unchangedManifest.out;
   EXPECT_FALSE(fs::exists(player_.path() / "game" / "data.dat"));
+  EXPECT_FALSE(fs::exists(player_.path() / "readme.txt"));  // never moved into place
 
   // A file made to collide with the published MD5 digest: only SHA-256 tells.
-  fs::remove_all(player_.path() / "readme.txt");
   std::string manifest = Manifest();
   const std::size_t md5 = manifest.find("hash=\"", manifest.find("readme.txt")) + 6;
   manifest.replace(md5, 32, Md5Hex(swapped));
@@ -216,6 +222,7 @@ TEST_F(UpdateCliSigned, FileSwappedOnTheServerFailsItsDigestsAndTheRun) {
   EXPECT_NE(collided.err.find("Hashes mismatch!: Wrong SHA-256: readme.txt"), std::string::npos)
       << collided.err;
   EXPECT_TRUE(collided.out.ends_with("Could not update files\n")) << collided.out;
+  EXPECT_FALSE(fs::exists(player_.path() / "readme.txt"));
   EXPECT_FALSE(fs::exists(player_.path() / "game" / "data.dat"));
 }
 
