@@ -15,7 +15,6 @@
 #include "engine/update_run.h"
 #include "engine/window_binding.h"
 #include "platform/code_page.h"
-#include "platform/file.h"
 
 namespace {
 
@@ -68,16 +67,13 @@ bool AcceptSignedRelease(UpdateRun& run) {
 
   const std::optional<std::string> signature = FetchSignature(run);
   const std::filesystem::path releaseFile =
-      ReleaseStatePath(StateFilePath(run.settings.clientRoot, run.settings.gamePath));
-  const std::uint64_t accepted = ReadAcceptedRelease(releaseFile);
+      ReleaseStatePath(StateFilePath({}, run.settings.gamePath));
+  const std::uint64_t accepted = ReadAcceptedRelease(run.root, releaseFile);
   const ReleaseVerdict verdict =
       CheckSignedRelease(*keys, run.manifestBuffer, signature, accepted, UnixNow());
   if (!verdict.release) return Refuse(run, platform::Utf8ToUtf16(verdict.problem));
 
-  if (*verdict.release > accepted) {
-    platform::CreateFolders(releaseFile.parent_path());  // a failure shows in the write
-    WriteAcceptedRelease(releaseFile, *verdict.release);
-  }
+  if (*verdict.release > accepted) WriteAcceptedRelease(run.root, releaseFile, *verdict.release);
   return true;
 }
 

@@ -100,20 +100,22 @@ TEST(SignedRelease, EveryEntryOfASignedReleaseNeedsItsSha256) {
 
 TEST(ReleaseState, AbsentIsNoneAndAWrittenReleaseReadsBack) {
   TempFolder folder;
-  const std::filesystem::path file = ReleaseStatePath(folder / "game" / "data.dat");
-  EXPECT_EQ(file, folder / "game" / "release.dat");
-  EXPECT_EQ(ReadAcceptedRelease(file), 0u);
-  std::filesystem::create_directories(file.parent_path());
-  WriteAcceptedRelease(file, 18'446'744'073'709'551'615u);
-  EXPECT_EQ(ReadFileBytes(file), "18446744073709551615\n");
-  EXPECT_EQ(ReadAcceptedRelease(file), 18'446'744'073'709'551'615u);
+  const platform::RootFolder root = platform::RootFolder::Open(folder.path());
+  const std::filesystem::path file = ReleaseStatePath("game/data.dat");
+  EXPECT_EQ(file, "game/release.dat");
+  EXPECT_EQ(ReadAcceptedRelease(root, file), 0u);
+  WriteAcceptedRelease(root, file, 18'446'744'073'709'551'615u);
+  EXPECT_EQ(ReadFileBytes(folder / "game/release.dat"), "18446744073709551615\n");
+  EXPECT_EQ(ReadAcceptedRelease(root, file), 18'446'744'073'709'551'615u);
 }
 
 TEST(ReleaseState, DamagedFileRaisesRatherThanForgettingTheRelease) {
   TempFolder folder;
-  for (const char* text : {"", "12x\n", "-1\n", "99999999999999999999\n"}) {
-    const std::filesystem::path file = folder.Write("release.dat", text);
-    EXPECT_THROW(ReadAcceptedRelease(file), platform::Exception) << text;
+  const platform::RootFolder root = platform::RootFolder::Open(folder.path());
+  for (const std::string& text : {std::string(), std::string("12x\n"), std::string("-1\n"),
+                                  std::string("99999999999999999999\n"), std::string(40, '1')}) {
+    folder.Write("release.dat", text);
+    EXPECT_THROW(ReadAcceptedRelease(root, "release.dat"), platform::Exception) << text;
   }
 }
 
