@@ -17,6 +17,11 @@
 
 declare(strict_types=1);
 
+// Its own namespace: a router script or auto_prepend_file that runs first in
+// the same request (the demo's pacing router does) may define global names
+// such as CHUNK_SIZE, and a second definition would be logged on every batch.
+namespace UpdateServer\BatchEndpoint;
+
 const BZ2_SUFFIX = '.bz2';
 const CHUNK_SIZE = 65536;
 

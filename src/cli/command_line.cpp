@@ -1,15 +1,48 @@
 #include "cli/command_line.h"
 
+namespace {
+
+// A whole number of seconds from 1 to a day.
+std::optional<long> PositiveSeconds(const std::string& text) {
+  constexpr long kDay = 86'400;
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > kDay) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
                                             std::string& error) {
   CommandLine line;
   bool haveAddress = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    const bool takesValue = argument == "--game-path" || argument == "--dir";
+    const bool takesValue = argument == "--game-path" || argument == "--dir" ||
+                            argument == "--connect-timeout" || argument == "--stall-timeout" ||
+                            argument == "--public-key";
     if (takesValue && i + 1 >= arguments.size()) {
       error = argument + " needs a value";
       return std::nullopt;
+    }
+    if (argument == "--help") {
+      line.help = true;
+      return line;
+    }
+    if (argument == "--connect-timeout" || argument == "--stall-timeout") {
+      const std::string& value = arguments[++i];
+      const std::optional<long> seconds = PositiveSeconds(value);
+      if (!seconds) {
+        error = argument + " needs a whole number of seconds above 0, not '" + value + "'";
+        return std::nullopt;
+      }
+      (argument == "--connect-timeout" ? line.connectTimeout : line.stallTimeout) = *seconds;
+      continue;
     }
     if (argument == "--full") {
       line.fullCheck = true;
@@ -17,6 +50,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       line.gamePath = arguments[++i];
     } else if (argument == "--dir") {
       line.clientRoot = arguments[++i];
+    } else if (argument == "--public-key") {
+      // An empty key must not quietly turn the signature check off.
+      const std::string& key = arguments[++i];
+      if (key.find_first_not_of(" \t\r\n") == std::string::npos) {
+        error = "--public-key needs a key";
+        return std::nullopt;
+      }
+      line.publicKeys += (line.publicKeys.empty() ? "" : " ") + key;
     } else if (argument.rfind("--", 0) == 0) {
       error = "unknown option " + argument;
       return std::nullopt;

@@ -4,16 +4,35 @@
 #include <string>
 #include <vector>
 
-// update-cli [--full] [--game-path REL] [--dir CLIENT_ROOT] BASE_ADDRESS
+// update-cli [--full] [--game-path REL] [--dir CLIENT_ROOT]
+//            [--connect-timeout SECONDS] [--stall-timeout SECONDS]
+//            [--public-key KEY]... BASE_ADDRESS
+// update-cli --help
 struct CommandLine {
+  bool help = false;
   bool fullCheck = false;
+  long connectTimeout = 30;  // seconds
+  long stallTimeout = 60;    // seconds
+  std::string publicKeys;    // every --public-key, blank-separated
   std::string gamePath = "game";
   std::string clientRoot = ".";
   std::string baseAddress;
 };
 
 constexpr const char* kUsage =
-    "usage: update-cli [--full] [--game-path REL] [--dir CLIENT_ROOT] BASE_ADDRESS\n";
+    "usage: update-cli [--full] [--game-path REL] [--dir CLIENT_ROOT]\n"
+    "                  [--connect-timeout SECONDS] [--stall-timeout SECONDS]\n"
+    "                  [--public-key KEY]... BASE_ADDRESS\n"
+    "       update-cli --help\n"
+    "\n"
+    "  --full                     hash every file instead of trusting timestamps\n"
+    "  --game-path REL            the game executable, relative to the client folder\n"
+    "                             (data.dat lies beside it; default: game)\n"
+    "  --dir CLIENT_ROOT          the client folder (default: the current folder)\n"
+    "  --connect-timeout SECONDS  give up a connection not opened within this (default 30)\n"
+    "  --stall-timeout SECONDS    give up a transfer that brings no byte for this (default 60)\n"
+    "  --public-key KEY           accept only releases signed with this minisign key\n"
+    "                             (\"RW...\"); give it again to accept any of several\n";
 
 // The parsed command line, or nothing (with the reason in `error`).
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,

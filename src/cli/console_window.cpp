@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/console_text.h"
 #include "platform/code_page.h"
 #include "platform/counter.h"
 
@@ -45,7 +46,7 @@ void ConsoleControls::SetStatusCaption(const std::u16string& text) {
   status_ = text;
   if (text.empty()) return;
   ClearProgressLine();
-  std::printf("%s\n", platform::Utf16ToUtf8(text).c_str());
+  std::printf("%s\n", ConsoleText(text, false).c_str());
   std::fflush(stdout);
 }
 
@@ -77,8 +78,8 @@ void ConsoleControls::Redraw() {
   lastDraw_ = now;
   std::string line =
       "file " + Bar(filePosition_, fileMax_) + " total " + Bar(totalPosition_, totalMax_);
-  if (downloadVisible_ && !download_.empty()) line += "  " + platform::Utf16ToUtf8(download_);
-  if (speedVisible_ && !speed_.empty()) line += "  " + platform::Utf16ToUtf8(speed_);
+  if (downloadVisible_ && !download_.empty()) line += "  " + ConsoleText(download_, false);
+  if (speedVisible_ && !speed_.empty()) line += "  " + ConsoleText(speed_, false);
   std::fprintf(stderr, "\r\033[K%s", line.c_str());
   std::fflush(stderr);
   lineShown_ = true;
@@ -99,8 +100,8 @@ ConsoleWindow::ConsoleWindow(bool showProgress)
       [this](const std::u16string& text, const std::u16string& caption, platform::MessageIcon) {
         windowThread_.Run([&] {
           console_.ClearProgressLine();
-          std::fprintf(stderr, "%s: %s\n", platform::Utf16ToUtf8(caption).c_str(),
-                       platform::Utf16ToUtf8(text).c_str());
+          std::fprintf(stderr, "%s: %s\n", ConsoleText(caption, false).c_str(),
+                       ConsoleText(text, true).c_str());
           std::fflush(stderr);
         });
       });

@@ -1,11 +1,14 @@
 // update-cli: brings a client folder in step with the game server, headless.
 //
-// Exit status: 0 when the client folder is in step with the manifest, 1 for a
-// start-up error, 2 for a reported failure (status "Could not update files",
-// an invalid manifest, a digest mismatch, an escaped exception).
+// Exit status: 0 when the client folder is in step with the manifest (and for
+// --help), 1 for a start-up error or when another update of the folder is
+// running, 2 for a reported failure (status "Could not update files",
+// an invalid manifest, a digest mismatch, a refused signed release, an
+// escaped exception).
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -39,6 +42,10 @@ int main(int argc, char** argv) {
   std::string error;
   const auto line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!line) return Fail(error + "\n" + kUsage);
+  if (line->help) {
+    std::fputs(kUsage, stdout);
+    return kInStep;
+  }
 
   std::error_code ignored;
   const std::filesystem::path clientRoot = std::filesystem::absolute(line->clientRoot, ignored);
@@ -59,6 +66,9 @@ int main(int argc, char** argv) {
   settings.texts = &texts;
   settings.clientRoot = clientRoot;
   settings.selfUpdate = SelfUpdateMode::FetchInPlace;
+  settings.connectTimeout = std::chrono::seconds(line->connectTimeout);
+  settings.stallTimeout = std::chrono::seconds(line->stallTimeout);
+  settings.publicKeys = line->publicKeys;
 
   double storedTimestamp = 0.0;
   try {

@@ -5,21 +5,20 @@
 #include <utility>
 
 #include "engine/checker_thread.h"
-#include "engine/downloader_thread.h"
 #include "engine/texts.h"
+#include "engine/update_run.h"
 #include "engine/window_binding.h"
 #include "engine/work_list.h"
 #include "platform/processors.h"
 
-void CheckFiles(TDownloaderThread& worker, std::vector<File>& list, int quick,
-                double storedTimestamp) {
-  if (worker.Terminated()) return;
+void CheckFiles(UpdateRun& run, std::vector<File>& list, int quick, double storedTimestamp) {
+  if (run.terminated) return;
 
   SwapToFront(list, [](const File& entry) { return entry.critical; });
 
-  worker.SetStatus(text_id::kCheckingFiles);
-  worker.fields.SetTotalMax(static_cast<std::int64_t>(list.size())).SetTotalPosition(0);
-  worker.Binding().ApplyFields(worker.fields);
+  run.SetStatus(text_id::kCheckingFiles);
+  run.fields.SetTotalMax(static_cast<std::int64_t>(list.size())).SetTotalPosition(0);
+  run.Binding().ApplyFields(run.fields);
 
   std::mutex lock;
   std::uint32_t nextIndex = 0;
@@ -28,9 +27,8 @@ void CheckFiles(TDownloaderThread& worker, std::vector<File>& list, int quick,
   std::vector<std::unique_ptr<TCheckerThread>> pool;
   const unsigned checkers = platform::LogicalProcessorCount();
   for (unsigned n = 0; n < checkers; ++n) {
-    pool.push_back(std::make_unique<TCheckerThread>(worker.Binding(), lock, nextIndex, list,
-                                                    worker.settings.clientRoot, quick,
-                                                    storedTimestamp));
+    pool.push_back(std::make_unique<TCheckerThread>(run.Binding(), lock, nextIndex, list, run.root,
+                                                    quick, storedTimestamp));
   }
   while (!pool.empty()) {
     pool.back()->WaitFor();
@@ -40,10 +38,10 @@ void CheckFiles(TDownloaderThread& worker, std::vector<File>& list, int quick,
   // Drops the end marker, the entries found current and those that came with
   // size zero; the rest keeps its order.
   std::erase_if(list, [](const File& entry) { return entry.size == 0; });
-  worker.bytesToReceive = 0;
-  for (const File& entry : list) worker.bytesToReceive += entry.size;
+  run.bytesToReceive = 0;
+  for (const File& entry : list) run.bytesToReceive += entry.size;
   if (!list.empty()) list.emplace_back();
 
-  worker.fields.SetStatusText(u"");
-  worker.Binding().ApplyFields(worker.fields);
+  run.fields.SetStatusText(u"");
+  run.Binding().ApplyFields(run.fields);
 }

@@ -4,14 +4,13 @@
 
 #include "engine/file_record.h"
 
-class TDownloaderThread;
+struct UpdateRun;
 
 // The check phase: decides with one checker thread per logical processor
 // which entries of the work list are missing or outdated. On return the list
 // holds exactly the entries to download, critical ones first, followed by one
-// end marker when it is not empty, and worker.bytesToReceive is the sum of
+// end marker when it is not empty, and run.bytesToReceive is the sum of
 // their sizes. quick is 1 for the quick check (timestamps), 0 for the full
-// check (digests). A worker asked to terminate leaves the list untouched.
+// check (digests). A run asked to stop leaves the list untouched.
 // Runs on the worker thread.
-void CheckFiles(TDownloaderThread& worker, std::vector<File>& list, int quick,
-                double storedTimestamp);
+void CheckFiles(UpdateRun& run, std::vector<File>& list, int quick, double storedTimestamp);

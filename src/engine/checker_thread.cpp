@@ -6,16 +6,18 @@
 #include "engine/file_md5.h"
 #include "engine/window_binding.h"
 #include "platform/client_path.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
+#include "platform/message_box.h"
 
 TCheckerThread::TCheckerThread(WindowBinding& totalBar, std::mutex& lock, std::uint32_t& nextIndex,
-                               std::vector<File>& list, std::filesystem::path clientRoot, int quick,
+                               std::vector<File>& list, const platform::RootFolder& root, int quick,
                                double storedTimestamp)
     : totalBar_(totalBar),
       lock_(lock),
       nextIndex_(nextIndex),
       list_(list),
-      clientRoot_(std::move(clientRoot)),
+      root_(root),
       quick_(quick),
       storedTimestamp_(storedTimestamp),
       thread_(&TCheckerThread::Run, this) {}
@@ -59,13 +61,26 @@ void TCheckerThread::Execute() {
 }
 
 bool TCheckerThread::IsCurrent(const File& entry) {
-  const std::filesystem::path path = platform::ResolveClientPath(clientRoot_, entry.path);
-  if (!platform::FileExists(path)) return false;
+  const std::filesystem::path relative = platform::Utf16ToUtf8(platform::WithSlashes(entry.path));
+  // A path that leads outside the root counts as missing: the download then
+  // refuses to write there and says why. A folder in the way is no file.
+  unsigned mode = 0;
+  if (root_.TargetMode(relative, mode) != 0) return false;
   if (entry.once) return true;
   if (entry.critical || quick_ == 0) {
     totalBar_.ShowCheckProgress(currentIndex_, true);
+    platform::FileHandle file = root_.OpenForReading(relative);
+    // Something that is no regular file (a named pipe, a device) is not
+    // read, so that it cannot hold the check up; it is downloaded.
+    if (!file.IsOpen() && file.Error() == platform::kNotARegularFile) return false;
+    if (!file.IsOpen()) {
+      platform::ShowMessage(platform::Utf8ToUtf16((root_.path() / relative).string()) + u"\n" +
+                                platform::SystemErrorText(file.Error()),
+                            platform::DecimalText(file.Error()), platform::MessageIcon::None);
+      return false;
+    }
     std::array<std::uint8_t, 16> digest{};
-    return ComputeFileMd5(path, digest) && digest == entry.hash;
+    return ComputeMd5(file, digest) && digest == entry.hash;
   }
   if (quick_ != 1) return false;
   // Not hashed, whatever the content. A NaN timestamp compares false: download.

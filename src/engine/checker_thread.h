@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/file_record.h"
+#include "platform/root_folder.h"
 
 class WindowBinding;
 
@@ -25,9 +26,10 @@ class TCheckerThread {
   // every one; quick 1 hashes the critical ones and takes the others as
   // current when their timestamp is not newer than storedTimestamp; any other
   // value hashes the critical ones and downloads the others. Entry paths
-  // resolve against clientRoot.
+  // resolve beneath root; nothing outside it is opened, and nothing is
+  // opened in a way that could wait (a named pipe, a device).
   TCheckerThread(WindowBinding& totalBar, std::mutex& lock, std::uint32_t& nextIndex,
-                 std::vector<File>& list, std::filesystem::path clientRoot, int quick,
+                 std::vector<File>& list, const platform::RootFolder& root, int quick,
                  double storedTimestamp);
   // Waits for the thread if WaitFor has not.
   ~TCheckerThread();
@@ -46,7 +48,7 @@ class TCheckerThread {
   std::mutex& lock_;
   std::uint32_t& nextIndex_;  // guarded by lock_
   std::vector<File>& list_;
-  const std::filesystem::path clientRoot_;
+  const platform::RootFolder& root_;
   const int quick_;
   const double storedTimestamp_;
   // Shared with the progress calls posted to the window, which read it when

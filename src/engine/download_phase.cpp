@@ -6,17 +6,18 @@
 #include <string>
 
 #include "engine/bz2_compress.h"
-#include "engine/downloader_thread.h"
-#include "engine/stream_writer.h"
+#include "engine/entry_fetch.h"
+#include "engine/file_write_callback.h"
 #include "engine/text_conversion.h"
 #include "engine/texts.h"
 #include "engine/transfer.h"
+#include "engine/update_run.h"
 #include "engine/window_binding.h"
 #include "engine/work_list.h"
 #include "platform/client_path.h"
 #include "platform/code_page.h"
 #include "platform/counter.h"
-#include "platform/file.h"
+#include "platform/root_folder.h"
 
 namespace {
 
@@ -30,75 +31,66 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
+std::u16string WithReason(std::u16string text, const std::u16string& reason) {
+  return reason.empty() ? text : text + u"\n" + reason;
+}
+
 // Ends the phase with the entry's path in the "Unable to download..." box.
-bool FailOnEntry(TDownloaderThread& worker, const std::u16string& path) {
-  worker.file.Close();
-  worker.SetStatus(text_id::kCouldNotUpdate);
-  worker.Report(path, u"Unable to download...", MessageIcon::Error);
-  worker.Binding().ApplyFields(worker.fields);
+bool FailOnEntry(UpdateRun& run, const std::u16string& reason) {
+  run.FailUpdate(WithReason(run.writer.Current()->path, reason));
   return false;
 }
 
 // The server's message of a failed batch: a "Missing ..." text is cut down to
 // the name it is about; the line about letter case follows.
-bool FailOnServerMessage(TDownloaderThread& worker) {
-  worker.file.Close();
-  worker.SetStatus(text_id::kCouldNotUpdate);
+bool FailOnServerMessage(UpdateRun& run, const std::u16string& reason) {
   std::u16string message = LastServerMessage();
   if (message.compare(0, 7, u"Missing") == 0) {
     message = message.size() > 12 ? message.substr(8, message.size() - 12) : std::u16string();
   }
-  worker.Report(message + u"\n" + worker.Text(text_id::kPathIsCaseSensitive),
-                u"Unable to download...", MessageIcon::Error);
-  worker.Binding().ApplyFields(worker.fields);
+  run.FailUpdate(WithReason(message + u"\n" + run.Text(text_id::kPathIsCaseSensitive), reason));
   return false;
 }
 
 // One GET for a large entry: <base><path with "/">.bz2.
-bool FetchAlone(TDownloaderThread& worker) {
-  const File* entry = worker.currentEntry;
+bool FetchAlone(UpdateRun& run) {
   CurlEasyHandle single = NewCurlEasy();
-  if (!single) return FailOnEntry(worker, entry->path);
+  if (!single) return FailOnEntry(run, u"");
 
-  worker.requestAddress = ReplaceAll(
-      platform::ToAnsi(worker.settings.baseAddress) +
-          PercentEncode(single.get(), ToUtf8(platform::WithSlashes(entry->path))) + ".bz2",
+  run.requestAddress = ReplaceAll(
+      platform::ToAnsi(run.settings.baseAddress) +
+          PercentEncode(single.get(), ToUtf8(platform::WithSlashes(run.writer.Current()->path))) +
+          ".bz2",
       "%2F", "/");
-  CURL* curl = single.get();
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &worker);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &FileWriteCallback);
-  ApplyTlsSwitches(worker, curl);
-  curl_easy_setopt(curl, CURLOPT_URL, worker.requestAddress.c_str());
-  const bool succeeded = PerformTransfer(worker, curl);
-  single.reset();
+  TransferResult failure;
+  if (FetchEntry(run, single.get(), run.requestAddress, failure)) return true;
+  return FailOnEntry(run, FailureReason(failure, run.requestAddress));
+}
 
-  // A reply that ended before the entry's stream did is a failure too:
-  // asking again for the same entry could go on for ever.
-  if (succeeded && worker.currentEntry != entry) return true;
-  return FailOnEntry(worker, worker.currentEntry->path);
+std::size_t IndexOf(const UpdateRun& run, const std::vector<File>& list) {
+  return static_cast<std::size_t>(run.writer.Current() - list.data());
 }
 
 // Batches to download.php from the current entry to the end of the list.
-bool FetchInBatches(TDownloaderThread& worker, std::vector<File>& list) {
-  worker.requestAddress = platform::ToAnsi(worker.settings.baseAddress) + "download.php";
-  CURL* curl = worker.transfer.get();
+bool FetchInBatches(UpdateRun& run, std::vector<File>& list) {
+  run.requestAddress = platform::ToAnsi(run.settings.baseAddress) + "download.php";
+  CURL* curl = run.transfer.get();
   curl_easy_reset(curl);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &worker);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &FileWriteCallback);
-  ApplyTlsSwitches(worker, curl);
+  SetUpTransfer(run, curl, run.requestAddress, &FileWriteCallback);
   curl_easy_setopt(curl, CURLOPT_POST, 1L);
-  curl_easy_setopt(curl, CURLOPT_URL, worker.requestAddress.c_str());
 
   const std::size_t endMarker = list.size() - 1;
   std::u16string lastRetried;
+  const File* failedAt = nullptr;  // the entry the broken tries so far stopped at
+  int tries = 0;
   std::uint32_t accumulated = 0;
   std::string names;
   std::string body;
-  for (std::size_t next = static_cast<std::size_t>(worker.currentEntry - list.data());;) {
+  for (std::size_t next = IndexOf(run, list);;) {
     const std::size_t i = next++;
     if (i >= endMarker) {
-      worker.SetStatus(text_id::kDownloadComplete);
-      worker.Binding().ApplyFields(worker.fields);
+      run.SetStatus(text_id::kDownloadComplete);
+      run.Binding().ApplyFields(run.fields);
       return true;
     }
     accumulated += static_cast<std::uint32_t>(list[i].size);
@@ -108,20 +100,35 @@ bool FetchInBatches(TDownloaderThread& worker, std::vector<File>& list) {
     names.pop_back();
     body = "files=" + PercentEncode(curl, CompressBz2(names, 9, 0, 0));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    const bool succeeded = PerformTransfer(worker, curl);
+    run.lastStep = StreamStep::Accepted;
+    const TransferResult result = PerformTransfer(run, curl);
     accumulated = 0;
     names.clear();
 
-    if (succeeded && worker.currentEntry == &list[i + 1]) continue;
-    if (succeeded) return FailOnEntry(worker, worker.currentEntry->path);  // reply cut short
+    const bool answered = result.Completed() && result.httpStatus < 400;
+    if (answered && run.writer.Current() == &list[i + 1]) continue;
     // A reply that was no bzip2 stream is asked for once more, from the entry
     // whose stream it should have been; never twice in a row for one entry.
-    if (worker.lastBzResult == -5 && worker.currentEntry->path != lastRetried) {
-      next = static_cast<std::size_t>(worker.currentEntry - list.data());
-      lastRetried = worker.currentEntry->path;
+    if (run.lastStep == StreamStep::NotBzip2 && !result.Broken() &&
+        run.writer.Current()->path != lastRetried) {
+      next = IndexOf(run, list);
+      lastRetried = run.writer.Current()->path;
       continue;
     }
-    return FailOnServerMessage(worker);
+    // A broken transfer, or a reply cut short: the batch is asked for again
+    // from the first entry it has not finished.
+    const bool cutShort = answered && run.lastStep == StreamStep::Accepted;
+    if (result.Broken() || cutShort) {
+      if (failedAt != run.writer.Current()) tries = 1;
+      failedAt = run.writer.Current();
+      if (PauseBeforeRetry(run, tries++)) {
+        RestartCurrentEntry(run);
+        next = IndexOf(run, list);
+        continue;
+      }
+      if (cutShort) return FailOnEntry(run, u"");
+    }
+    return FailOnServerMessage(run, FailureReason(result, run.requestAddress));
   }
 }
 
@@ -131,7 +138,7 @@ void OrderForDownload(std::vector<File>& list) {
   SwapToFront(list, [](const File& entry) { return entry.size > kLargeEntrySize; });
 }
 
-void PrepareDirectories(TDownloaderThread& worker, const std::vector<File>& list) {
+void PrepareDirectories(UpdateRun& run, const std::vector<File>& list) {
   std::set<std::u16string> folders;
   for (const File& entry : list) {
     for (std::size_t at = entry.path.find(u'\\'); at != std::u16string::npos;
@@ -140,38 +147,41 @@ void PrepareDirectories(TDownloaderThread& worker, const std::vector<File>& list
     }
   }
   for (const std::u16string& folder : folders) {
-    const auto path = platform::ResolveClientPath(worker.settings.clientRoot, folder);
-    if (platform::DirectoryExists(path)) continue;
-    if (const int error = platform::CreateFolder(path); error != 0) {
-      worker.Report(folder, platform::DecimalText(error), MessageIcon::None);
+    const std::filesystem::path relative = platform::Utf16ToUtf8(platform::WithSlashes(folder));
+    int error = run.root.FindFolder(relative);
+    if (error == 0) continue;
+    if (error != platform::kLeadsOutside) error = run.root.CreateFolder(relative);
+    if (error != 0) {
+      run.Report(folder + u"\n" + platform::SystemErrorText(error), platform::DecimalText(error),
+                 MessageIcon::None);
     }
   }
 }
 
-bool DownloadFiles(TDownloaderThread& worker, std::vector<File>& list) {
-  PrepareDirectories(worker, list);
+bool DownloadFiles(UpdateRun& run, std::vector<File>& list) {
+  PrepareDirectories(run, list);
   if (list.empty()) {
-    worker.SetStatus(text_id::kUpToDate);
-    worker.Binding().ApplyFields(worker.fields);
+    run.SetStatus(text_id::kUpToDate);
+    run.Binding().ApplyFields(run.fields);
     return true;
   }
 
-  const auto gameFolder =
-      platform::ResolveClientPath(worker.settings.clientRoot, worker.settings.gamePath)
+  const std::filesystem::path gameFolder =
+      std::filesystem::path(platform::Utf16ToUtf8(platform::WithSlashes(run.settings.gamePath)))
           .parent_path();
-  if (platform::CreateFolders(gameFolder) != 0) {
-    worker.Report(u"Nie utworzono dla run_custom", u"", MessageIcon::Error);
+  if (run.root.CreateFolders(gameFolder) != 0) {
+    run.Report(u"Nie utworzono dla run_custom", u"", MessageIcon::Error);
   }
-  worker.Binding().SetTaskbarState(TaskbarState::Normal);
+  run.Binding().SetTaskbarState(TaskbarState::Normal);
 
-  worker.currentEntry = list.data();
-  worker.bytesReceived = 0;
-  worker.fields.SetTotalPosition(0).SetTotalMax(worker.bytesToReceive);
-  worker.Binding().ApplyFields(worker.fields);
-  worker.transferStart = platform::QueryCounter();
+  run.writer.StartPhase(list.data(), run.LauncherFileName());
+  run.bytesReceived = 0;
+  run.fields.SetTotalPosition(0).SetTotalMax(run.bytesToReceive);
+  run.Binding().ApplyFields(run.fields);
+  run.transferStart = platform::QueryCounter();
 
-  while (worker.currentEntry->size > kLargeEntrySize) {
-    if (!FetchAlone(worker)) return false;
+  while (run.writer.Current()->size > kLargeEntrySize) {
+    if (!FetchAlone(run)) return false;
   }
-  return FetchInBatches(worker, list);
+  return FetchInBatches(run, list);
 }

@@ -5,7 +5,7 @@
 
 #include "engine/file_record.h"
 
-class TDownloaderThread;
+struct UpdateRun;
 
 // Entries above this size are fetched one request each; smaller ones travel
 // in batches through download.php.
@@ -18,9 +18,9 @@ inline constexpr std::uint32_t kBatchSize = 18'874'368;
 void OrderForDownload(std::vector<File>& list);
 
 // Creates the missing folders of the entries' paths, parents first.
-void PrepareDirectories(TDownloaderThread& worker, const std::vector<File>& list);
+void PrepareDirectories(UpdateRun& run, const std::vector<File>& list);
 
 // Fetches every entry of the work list (ended by its end marker) and writes
 // it through the streaming writer. True when every entry was written, or
 // there was nothing to download; false after the failure has been reported.
-bool DownloadFiles(TDownloaderThread& worker, std::vector<File>& list);
+bool DownloadFiles(UpdateRun& run, std::vector<File>& list);

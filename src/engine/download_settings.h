@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -33,4 +34,18 @@ struct DownloadSettings {
   // name a first downloaded entry gets ".new" appended to).
   std::filesystem::path launcherPath;
   SelfUpdateMode selfUpdate = SelfUpdateMode::ReplaceAndRestart;
+
+  // A connection not opened within connectTimeout, or a transfer that brings
+  // no byte for stallTimeout, is broken. A broken transfer is tried up to
+  // transferTries times in all, with pauses of retryPause, then three times
+  // that, and so on.
+  std::chrono::milliseconds connectTimeout{30'000};
+  std::chrono::seconds stallTimeout{60};
+  int transferTries = 3;
+  std::chrono::milliseconds retryPause{5'000};
+  // The largest files.xml the run holds in memory.
+  std::size_t manifestLimit = 64u << 20;
+  // minisign public keys ("RW...", blank-separated) that a release must be
+  // signed with; empty: releases are not checked for a signature.
+  std::string publicKeys;
 };

@@ -2,42 +2,39 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <optional>
 #include <vector>
 
 #include "engine/check_phase.h"
 #include "engine/download_phase.h"
 #include "engine/manifest.h"
+#include "engine/manifest_phase.h"
 #include "engine/self_update.h"
+#include "engine/signed_release.h"
 #include "engine/state_file.h"
-#include "engine/stream_decoder.h"
 #include "engine/texts.h"
-#include "engine/transfer.h"
-#include "engine/transfer_progress.h"
+#include "engine/update_run.h"
 #include "engine/window_binding.h"
 #include "platform/code_page.h"
-#include "platform/counter.h"
 #include "platform/exception.h"
 
-TDownloaderThread::TDownloaderThread(const DownloadSettings& runSettings, double& storedTimestamp)
-    : settings(runSettings), storedTimestampRef(storedTimestamp) {
-  if (settings.baseAddress.empty() || settings.baseAddress.back() != u'/') {
-    Report(u"Address is not ending with \"/\"! (Did you use Tollbrook?)", u"Error",
-           platform::MessageIcon::Error);
+TDownloaderThread::TDownloaderThread(const DownloadSettings& settings, double& storedTimestamp)
+    : settings_(settings), storedTimestampRef_(storedTimestamp) {
+  if (settings_.baseAddress.empty() || settings_.baseAddress.back() != u'/') {
+    settings_.binding->Report(u"Address is not ending with \"/\"! (Did you use Tollbrook?)",
+                              u"Error", platform::MessageIcon::Error);
     startable_ = false;
     ending_ = Ending::ProcessExit;
-    Binding().EndProcess(1);
+    settings_.binding->EndProcess(1);
     return;
   }
   LAUNCHER_ASSERT(curl_global_init(CURL_GLOBAL_DEFAULT) == 0);
   curlInitialized_ = true;
-  counterFrequency = platform::CounterFrequency();
-  decoder = std::make_unique<StreamDecoder>();
 }
 
 TDownloaderThread::~TDownloaderThread() {
   WaitFor();
-  transfer.reset();
   if (curlInitialized_) curl_global_cleanup();
 }
 
@@ -47,29 +44,6 @@ void TDownloaderThread::Start() {
 
 void TDownloaderThread::WaitFor() {
   if (thread_.joinable()) thread_.join();
-}
-
-std::u16string TDownloaderThread::Text(int id) const {
-  return settings.texts->Get(id);
-}
-
-void TDownloaderThread::SetStatus(int id) {
-  Binding().SetStatusId(id);
-  fields.SetStatusText(Text(id));
-}
-
-void TDownloaderThread::SetStatus(int id, const std::u16string& argument) {
-  Binding().SetStatusId(-id);
-  fields.SetStatusText(ComposeStatus(Text(id), argument));
-}
-
-void TDownloaderThread::Report(const std::u16string& text, const std::u16string& caption,
-                               platform::MessageIcon icon) {
-  Binding().Report(text, caption, icon);
-}
-
-std::u16string TDownloaderThread::LauncherFileName() const {
-  return platform::Utf8ToUtf16(settings.launcherPath.filename().string());
 }
 
 void TDownloaderThread::RunGuarded() {
@@ -86,71 +60,59 @@ void TDownloaderThread::RunGuarded() {
 }
 
 void TDownloaderThread::Execute() {
-  transfer = NewCurlEasy();
-  if (!transfer) {
-    SetStatus(text_id::kCouldNotUpdate);
-    Report(u"files.xml", u"Unable to download...", platform::MessageIcon::Error);
-    Binding().ApplyFields(fields);
-    return EndPhase(RunResult::Failed);
+  UpdateRun run(settings_, storedTimestampRef_, terminated_);
+  // One run per client folder: the lock is the system's, so it goes with the
+  // process that holds it, however that process ends.
+  const platform::FileHandle lock = run.root.Lock(kLockFileName);
+  if (!lock.IsOpen()) {
+    const std::u16string folder = platform::Utf8ToUtf16(settings_.clientRoot.string());
+    run.Report(lock.Error() == EWOULDBLOCK
+                   ? u"Another update of this folder is running: " + folder
+                   : folder + u": " + platform::SystemErrorText(lock.Error()),
+               u"Error", platform::MessageIcon::Error);
+    return EndProcess(run, 1);
+  }
+  Run(run);
+}
+
+void TDownloaderThread::Run(UpdateRun& run) {
+  run.transfer = NewCurlEasy();
+  if (!run.transfer) {
+    run.FailUpdate(u"files.xml");
+    return EndPhase(run, RunResult::Failed);
   }
 
-  Binding().ShowTransferLabels(true);
-  buttonsEnabled = false;
-  Binding().SetButtonsEnabled(buttonsEnabled);
+  run.Binding().ShowTransferLabels(true);
+  run.buttonsEnabled = false;
+  run.Binding().SetButtonsEnabled(run.buttonsEnabled);
 
-  SetStatus(text_id::kDownloadingList);
-  Binding().ApplyFields(fields);
+  if (!FetchManifest(run)) return EndPhase(run, RunResult::Failed);
 
-  requestAddress = platform::ToAnsi(settings.baseAddress + u"files.xml");
-  manifestBuffer.clear();
-
-  // Redirects are not followed and the HTTP status is not examined: an error
-  // page's body goes to the parser like any other body.
-  CURL* curl = transfer.get();
-  curl_easy_setopt(curl, CURLOPT_URL, requestAddress.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ManifestWriteCallback);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HeaderCallback);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-  if (settings.skipPeerVerification) curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-  if (settings.skipHostVerification) curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
-
-  Binding().ShowSpeedLabel();
-  fields.SetSpeedText(u"");
-  Binding().ApplyFields(fields);
-  transferStart = platform::QueryCounter();
-  const bool received = PerformTransfer(*this, curl);
-  curl_easy_reset(curl);
-
-  if (!received) {
-    SetStatus(text_id::kCouldNotUpdate);
-    Report(u"files.xml", u"Unable to download...", platform::MessageIcon::Error);
-    Binding().ApplyFields(fields);
-    return EndPhase(RunResult::Failed);
-  }
-
-  fields.SetStatusText(u"").SetSpeedText(u"");
-  Binding().ShowTransferLabels(false);
-  Binding().ApplyFields(fields);
+  // A launcher with public keys takes nothing from a manifest before its
+  // signature, release and digests have been accepted.
+  const bool signedOnly = !settings_.publicKeys.empty();
+  if (signedOnly && !AcceptSignedRelease(run)) return EndPhase(run, RunResult::Failed);
 
   ManifestSet manifest;
   File self;
-  if (!ParseManifest(manifestBuffer, manifest, self)) return EndPhase(RunResult::Failed);
+  if (!ParseManifest(run.manifestBuffer, manifest, self)) return EndPhase(run, RunResult::Failed);
+  run.manifestBuffer = std::string();
+  if (signedOnly && !RequireSha256(run, manifest, self)) return EndPhase(run, RunResult::Failed);
 
   if (!self.path.empty()) {
-    const int selfUpdate = SelfUpdate(*this, self);
-    if (selfUpdate == 1) {
+    const SelfUpdateOutcome outcome = SelfUpdate(run, self);
+    if (outcome == SelfUpdateOutcome::Quitting) {
       ending_ = Ending::Quitting;
       return;
     }
-    if (selfUpdate == -1) return EndPhase(RunResult::Failed);
+    if (outcome == SelfUpdateOutcome::Failed) return EndPhase(run, RunResult::Failed);
   }
 
   std::vector<File> list(manifest.begin(), manifest.end());
   manifest.clear();
 
-  const bool quick = !settings.fullCheck && storedTimestampRef != 0.0;
-  CheckFiles(*this, list, quick ? 1 : 0, storedTimestampRef);
+  const bool quick = !settings_.fullCheck && storedTimestampRef_ != 0.0;
+  CheckFiles(run, list, quick ? 1 : 0, storedTimestampRef_);
   OrderForDownload(list);
 
   std::optional<double> newest;
@@ -158,35 +120,41 @@ void TDownloaderThread::Execute() {
     if (!newest || entry.timestamp > *newest) newest = entry.timestamp;
   }
 
-  if (!DownloadFiles(*this, list)) {
-    ending_ = Ending::ProcessExit;
-    Binding().EndProcess(0);
-    return;
+  if (!DownloadFiles(run, list)) return EndProcess(run, 0);
+  if (signedOnly && run.hashMismatch) {
+    // A signed release names exactly these bytes: anything else failed the update.
+    run.SetStatus(text_id::kCouldNotUpdate);
+    run.Binding().ApplyFields(run.fields);
   }
   // A run in which an entry failed its digest check leaves data.dat alone, so
   // that the next quick check still takes the damaged file for outdated.
-  if (!hashMismatch && newest && *newest > storedTimestampRef) {
-    WriteStoredTimestamp(StateFilePath(settings.clientRoot, settings.gamePath), *newest);
-    storedTimestampRef = *newest;
+  if (!run.hashMismatch && newest && *newest > storedTimestampRef_) {
+    WriteStoredTimestamp(run.root, StateFilePath({}, settings_.gamePath), *newest);
+    storedTimestampRef_ = *newest;
   }
-  inStep_ = !hashMismatch;
-  EndPhase(RunResult::Completed);
+  inStep_ = !run.hashMismatch;
+  EndPhase(run, RunResult::Completed);
 }
 
-void TDownloaderThread::EndPhase(RunResult result) {
-  transfer.reset();
-  Binding().ShowTransferLabels(false);
+void TDownloaderThread::EndProcess(UpdateRun& run, int exitCode) {
+  ending_ = Ending::ProcessExit;
+  run.Binding().EndProcess(exitCode);
+}
+
+void TDownloaderThread::EndPhase(UpdateRun& run, RunResult result) {
+  run.transfer.reset();
+  run.Binding().ShowTransferLabels(false);
   // Full bars say the client is complete; after a failure they are emptied.
   const std::int64_t position = result == RunResult::Completed ? 1 : 0;
-  fields.SetFileMax(1)
+  run.fields.SetFileMax(1)
       .SetFilePosition(position)
       .SetTotalMax(1)
       .SetTotalPosition(position)
       .SetDownloadText(u"")
       .SetSpeedText(u"");
-  Binding().ApplyFields(fields);
-  Binding().SetTaskbarState(TaskbarState::NoProgress);
-  buttonsEnabled = true;
-  Binding().SetButtonsEnabled(buttonsEnabled);
+  run.Binding().ApplyFields(run.fields);
+  run.Binding().SetTaskbarState(TaskbarState::NoProgress);
+  run.buttonsEnabled = true;
+  run.Binding().SetButtonsEnabled(run.buttonsEnabled);
   ending_ = Ending::EndPhase;
 }

@@ -18,7 +18,10 @@ bool ComputeFileMd5(const std::filesystem::path& path, std::array<std::uint8_t, 
                           platform::MessageIcon::None);
     return false;
   }
+  return ComputeMd5(file, digest);
+}
 
+bool ComputeMd5(platform::FileHandle& file, std::array<std::uint8_t, 16>& digest) {
   platform::Md5 md5;
   if (!md5.Start()) return false;
 

@@ -41,6 +41,14 @@ void ParseHash(File& entry, std::string_view hashText) {
   entry.hash = hash;
 }
 
+void ParseSha256(File& entry, std::string_view hashText) {
+  platform::Sha256Digest digest{};
+  if (!platform::ParseSha256Hex(hashText, digest)) {
+    throw platform::Exception("Invalid hash: " + std::string(hashText));
+  }
+  entry.sha256 = digest;
+}
+
 bool FileLess::operator()(const File& a, const File& b) const {
   if (a.path.empty() || b.path.empty()) return a.path.empty() && !b.path.empty();
   return platform::CompareTextNoCase(a.path, b.path) < 0;

@@ -33,11 +33,18 @@ double ReadTimestamp(std::string_view digits) {
   return *timestamp;
 }
 
-// The launcher's own executable: path, digest and size only.
+// The optional SHA-256 digest beside the MD5 one.
+void ReadSha256(const pugi::xml_node& node, File& entry) {
+  const pugi::xml_attribute sha256 = node.attribute("sha256");
+  if (sha256) ParseSha256(entry, sha256.value());
+}
+
+// The launcher's own executable: path, digests and size only.
 File ReadSelf(const pugi::xml_node& node) {
   File self;
   self.path = FromUtf8(node.attribute("path").value());
   ParseHash(self, node.attribute("hash").value());
+  ReadSha256(node, self);
   self.size = node.attribute("size").as_llong(-1);
   return self;
 }
@@ -50,7 +57,9 @@ File ReadEntry(const pugi::xml_node& node) {
   const std::int64_t size = node.attribute("size").as_llong(0);
   const pugi::xml_attribute timestamp = node.attribute("timestamp");
   const double stamp = timestamp ? ReadTimestamp(timestamp.value()) : 0.0;
-  return File(critical, once, std::move(path), hashText, size, stamp);
+  File entry(critical, once, std::move(path), hashText, size, stamp);
+  ReadSha256(node, entry);
+  return entry;
 }
 
 void ReportInvalid(const std::u16string& text) {
@@ -90,12 +99,25 @@ bool ParseManifest(std::string_view body, ManifestSet& manifest, File& self) {
   if (node && IsNamed(node, "self")) {
     newSelf = ReadSelf(node);
     if (RefuseOutsidePath(newSelf)) return false;
+    if (newSelf.size < -1) {  // -1 stands for an absent size
+      ReportInvalid(u"Invalid size (negative): " + newSelf.path);
+      return false;
+    }
     node = node.next_sibling();
   }
   ManifestSet accepted;
+  std::int64_t total = 0;  // what the entries would make the run receive at most
   for (; node; node = node.next_sibling()) {
     File entry = ReadEntry(node);
     if (RefuseOutsidePath(entry)) return false;
+    if (entry.size < 0) {
+      ReportInvalid(u"Invalid size (negative): " + entry.path);
+      return false;
+    }
+    if (__builtin_add_overflow(total, entry.size, &total)) {
+      ReportInvalid(u"Invalid sizes (their sum is too large): " + entry.path);
+      return false;
+    }
     // An entry whose path equals one already present (ignoring case) is
     // dropped: the first in document order stays.
     accepted.insert(std::move(entry));

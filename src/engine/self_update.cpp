@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "engine/downloader_thread.h"
+#include "engine/entry_fetch.h"
 #include "engine/file_md5.h"
-#include "engine/stream_writer.h"
 #include "engine/texts.h"
 #include "engine/transfer.h"
+#include "engine/update_run.h"
 #include "engine/window_binding.h"
 #include "platform/client_path.h"
 #include "platform/code_page.h"
@@ -19,90 +19,76 @@
 
 namespace {
 
-// The file the self entry describes: the running launcher, or the launcher
-// file of the client root for a front end that is not the launcher.
-std::filesystem::path LauncherFile(const TDownloaderThread& worker, const File& self) {
-  if (worker.settings.selfUpdate == SelfUpdateMode::ReplaceAndRestart) {
-    return worker.settings.launcherPath;
-  }
-  return platform::ResolveClientPath(worker.settings.clientRoot, self.path);
+std::filesystem::path Relative(const std::u16string& manifestPath) {
+  return platform::Utf16ToUtf8(platform::WithSlashes(manifestPath));
 }
 
-bool IsCurrent(const std::filesystem::path& launcher, const File& self) {
+bool IsCurrent(const UpdateRun& run, const File& self) {
   // A launcher that cannot be read yields no digest and counts as outdated.
-  if (!platform::FileExists(launcher)) return false;
   std::array<std::uint8_t, 16> digest{};
-  return ComputeFileMd5(launcher, digest) && digest == self.hash;
-}
-
-// Fetches <base><escaped path>.bz2 through the streaming writer.
-bool Fetch(TDownloaderThread& worker, std::vector<File>& list) {
-  CURL* curl = worker.transfer.get();
-  worker.requestAddress =
-      platform::ToAnsi(worker.settings.baseAddress) +
-      PercentEncode(curl, platform::ToAnsi(platform::WithSlashes(list.front().path) + u".bz2"));
-  curl_easy_setopt(curl, CURLOPT_URL, worker.requestAddress.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &worker);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &FileWriteCallback);
-  ApplyTlsSwitches(worker, curl);
-  worker.transferStart = platform::QueryCounter();
-  const bool succeeded = PerformTransfer(worker, curl);
-  // A reply cut short leaves the entry unfinished: a failure as well.
-  return succeeded && worker.currentEntry == &list.back();
-}
-
-// Ends the self-update with status text 3; a failed transfer also names the
-// file in the "Unable to download..." box (a digest mismatch has had its box).
-int Fail(TDownloaderThread& worker, const std::u16string& failedTransfer) {
-  worker.file.Close();
-  worker.SetStatus(text_id::kCouldNotUpdate);
-  if (!failedTransfer.empty()) {
-    worker.Report(failedTransfer, u"Unable to download...", platform::MessageIcon::Error);
+  if (run.settings.selfUpdate == SelfUpdateMode::ReplaceAndRestart) {
+    // The running launcher's own executable.
+    return platform::FileExists(run.settings.launcherPath) &&
+           ComputeFileMd5(run.settings.launcherPath, digest) && digest == self.hash;
   }
-  worker.Binding().ApplyFields(worker.fields);
-  return -1;
+  platform::FileHandle file = run.root.OpenForReading(Relative(self.path));
+  return file.IsOpen() && ComputeMd5(file, digest) && digest == self.hash;
 }
 
 // Hands the swap to the update script and asks the application to quit.
-void Restart(TDownloaderThread& worker, const File& self) {
-  const std::filesystem::path folder = worker.settings.launcherPath.parent_path();
+void Restart(UpdateRun& run, const File& self) {
+  const std::filesystem::path folder = run.settings.launcherPath.parent_path();
   const std::filesystem::path launcher = platform::ResolveClientPath({}, self.path);
   platform::UpdateScriptPlan plan;
   plan.processId = platform::CurrentProcessId();
-  plan.runningFileName = worker.settings.launcherPath.filename().string();
+  plan.runningFileName = run.settings.launcherPath.filename().string();
   plan.launcher = launcher;
   plan.replacementExists = platform::FileExists(folder / (launcher.string() + ".new"));
-  const std::filesystem::path script = folder / platform::kUpdateScriptName;
   const std::string text = platform::ComposeUpdateScript(plan);
-  platform::FileHandle file = platform::FileHandle::Create(script);
-  file.Write(text.data(), text.size());
-  file.Close();
-  platform::RunUpdateScript(script, worker.settings.clientRoot);
-  worker.Binding().QuitApplication();
+  // The script lies in the client root, beside the launcher; like every other
+  // file it is written beneath the root, never through a link out of it.
+  run.root.WriteAtomically(platform::kUpdateScriptName, text, ".part");
+  platform::RunUpdateScript(folder / platform::kUpdateScriptName, run.settings.clientRoot);
+  run.Binding().QuitApplication();
 }
 
 }  // namespace
 
-int SelfUpdate(TDownloaderThread& worker, const File& self) {
-  const std::filesystem::path launcher = LauncherFile(worker, self);
-  if (IsCurrent(launcher, self)) return 0;
+SelfUpdateOutcome SelfUpdate(UpdateRun& run, const File& self) {
+  if (IsCurrent(run, self)) return SelfUpdateOutcome::Current;
 
-  worker.SetStatus(text_id::kDownloading, self.path);
-  worker.Binding().ApplyFields(worker.fields);
+  run.SetStatus(text_id::kDownloading, self.path);
+  // The bars show the self entry's progress like any other entry's.
+  run.fields.SetTotalPosition(0).SetTotalMax(self.size);
+  run.Binding().ApplyFields(run.fields);
 
   std::vector<File> list{self, File()};
-  worker.currentEntry = list.data();
-  worker.bytesReceived = 0;
-  worker.bytesToReceive = self.size;
+  run.writer.StartPhase(list.data(), run.LauncherFileName());
+  run.bytesReceived = 0;
+  run.bytesToReceive = self.size;
 
-  if (!Fetch(worker, list)) return Fail(worker, self.path);
-  if (worker.hashMismatch) return Fail(worker, u"");  // nothing is installed
-
-  if (worker.settings.selfUpdate == SelfUpdateMode::FetchInPlace) {
-    platform::MakeExecutable(launcher);
-    return 0;
+  CURL* curl = run.transfer.get();
+  run.requestAddress =
+      platform::ToAnsi(run.settings.baseAddress) +
+      PercentEncode(curl, platform::ToAnsi(platform::WithSlashes(self.path) + u".bz2"));
+  run.transferStart = platform::QueryCounter();
+  TransferResult failure;
+  const bool fetched = FetchEntry(run, curl, run.requestAddress, failure);
+  curl_easy_reset(curl);
+  if (!fetched) {
+    const std::u16string reason = FailureReason(failure, run.requestAddress);
+    run.FailUpdate(reason.empty() ? self.path : self.path + u"\n" + reason);
+    return SelfUpdateOutcome::Failed;
   }
-  worker.transfer.reset();
-  Restart(worker, self);
-  return 1;
+  if (run.hashMismatch) {  // nothing is installed; the box has been shown
+    run.FailUpdate(u"");
+    return SelfUpdateOutcome::Failed;
+  }
+  if (run.settings.selfUpdate == SelfUpdateMode::FetchInPlace) {
+    run.root.MakeExecutable(Relative(self.path));
+    return SelfUpdateOutcome::Current;
+  }
+  run.transfer.reset();
+  Restart(run, self);
+  return SelfUpdateOutcome::Quitting;
 }

@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "platform/client_path.h"
+#include "platform/code_page.h"
 #include "platform/exception.h"
 #include "platform/file.h"
+#include "platform/process.h"
 
 static_assert(std::endian::native == std::endian::little, "data.dat holds a little-endian double");
 
@@ -42,12 +44,15 @@ double ReadStoredTimestamp(const std::filesystem::path& stateFile) {
   return timestamp;
 }
 
-void WriteStoredTimestamp(const std::filesystem::path& stateFile, double timestamp) {
+void WriteStoredTimestamp(const platform::RootFolder& root, const std::filesystem::path& stateFile,
+                          double timestamp) {
   char bytes[8];
   std::memcpy(bytes, &timestamp, sizeof bytes);
-  const int error = platform::WriteFileAtomically(stateFile, std::string_view(bytes, sizeof bytes));
+  const std::string suffix = "." + std::to_string(platform::CurrentProcessId()) + ".tmp";
+  const int error = root.WriteAtomically(stateFile, std::string_view(bytes, sizeof bytes), suffix);
   if (error != 0) {
-    throw platform::Exception("Cannot create file \"" + stateFile.string() + "\". System error " +
-                              std::to_string(error));
+    throw platform::Exception("Cannot create file \"" + (root.path() / stateFile).string() +
+                              "\". System error " + std::to_string(error) + " (" +
+                              platform::Utf16ToUtf8(platform::SystemErrorText(error)) + ")");
   }
 }

@@ -4,11 +4,13 @@
 
 #include "platform/exception.h"
 #include "platform/md5.h"
+#include "platform/sha256.h"
 
 struct StreamDecoder::State {
   bz_stream stream{};
   bool started = false;
   platform::Md5 digest;
+  platform::Sha256 sha256;
 };
 
 StreamDecoder::StreamDecoder() : state_(std::make_unique<State>()) {}
@@ -20,6 +22,7 @@ StreamDecoder::~StreamDecoder() {
 void StreamDecoder::Start() {
   RestartDecompressor();
   LAUNCHER_ASSERT(state_->digest.Start());
+  LAUNCHER_ASSERT(state_->sha256.Start());
 }
 
 void StreamDecoder::EndDecompressor() {
@@ -67,10 +70,17 @@ std::int64_t StreamDecoder::TotalIn() const {
 
 void StreamDecoder::HashUpdate(const char* data, std::size_t size) {
   LAUNCHER_ASSERT(state_->digest.Add(data, size));
+  LAUNCHER_ASSERT(state_->sha256.Add(data, size));
 }
 
 std::array<std::uint8_t, 16> StreamDecoder::HashFinish() {
   platform::Md5Digest digest{};
   LAUNCHER_ASSERT(state_->digest.Finish(digest));
+  return digest;
+}
+
+std::array<std::uint8_t, 32> StreamDecoder::Sha256Finish() {
+  platform::Sha256Digest digest{};
+  LAUNCHER_ASSERT(state_->sha256.Finish(digest));
   return digest;
 }

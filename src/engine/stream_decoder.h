@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-// The streaming writer's decompressor and digest for one entry: bzip2 stream
-// decompression into a caller's buffer and the MD5 of what came out. bzip2
-// and OpenSSL headers stay in the .cpp.
+// The streaming writer's decompressor and digests for one entry: bzip2 stream
+// decompression into a caller's buffer and the MD5 and SHA-256 of what came
+// out, both over the same bytes in one pass. bzip2 and OpenSSL headers stay
+// in the .cpp.
 class StreamDecoder {
  public:
   StreamDecoder();
@@ -15,7 +16,7 @@ class StreamDecoder {
   StreamDecoder(const StreamDecoder&) = delete;
   StreamDecoder& operator=(const StreamDecoder&) = delete;
 
-  // Starts a new entry: a fresh decompressor and a fresh digest.
+  // Starts a new entry: a fresh decompressor and fresh digests.
   void Start();
   // Ends the decompressor (also at the end of an entry's stream). Idempotent.
   void EndDecompressor();
@@ -35,6 +36,8 @@ class StreamDecoder {
 
   void HashUpdate(const char* data, std::size_t size);
   std::array<std::uint8_t, 16> HashFinish();
+  // The SHA-256 of the same bytes; call after HashFinish, before Start.
+  std::array<std::uint8_t, 32> Sha256Finish();
 
  private:
   struct State;

@@ -2,14 +2,8 @@
 
 #include <bzlib.h>
 
-#include <string>
+#include <array>
 
-#include "engine/downloader_thread.h"
-#include "engine/stream_decoder.h"
-#include "engine/texts.h"
-#include "engine/transfer.h"
-#include "engine/transfer_progress.h"
-#include "engine/window_binding.h"
 #include "platform/client_path.h"
 #include "platform/code_page.h"
 #include "platform/exception.h"
@@ -18,125 +12,114 @@ namespace {
 
 constexpr std::size_t kBufferSize = 65536;
 
-using platform::MessageIcon;
+}  // namespace
 
-std::filesystem::path OutputPath(const TDownloaderThread& worker, const std::u16string& name) {
-  return platform::ResolveClientPath(worker.settings.clientRoot, name);
+void StreamWriter::StartPhase(File* first, std::u16string launcherName) {
+  Abandon();
+  current_ = first;
+  launcherName_ = std::move(launcherName);
+  firstPending_ = true;
 }
 
-// The first file of a phase. The launcher's own file is written beside the
-// running executable as "<name>.new".
-bool OpenFirstFile(TDownloaderThread& worker) {
-  const File& entry = *worker.currentEntry;
-  const std::u16string name =
-      entry.path == worker.LauncherFileName() ? entry.path + u".new" : entry.path;
-  worker.file = platform::FileHandle::Create(OutputPath(worker, name));
-  if (!worker.file.IsOpen()) {
-    worker.Report(worker.Text(text_id::kFileInUse), platform::DecimalText(worker.file.Error()),
-                  MessageIcon::Error);
-    return false;
+std::filesystem::path StreamWriter::TargetOf(const File& entry) const {
+  std::u16string path = entry.path;
+  if (firstPending_ && &entry == current_ && path == launcherName_) path += u".new";
+  return platform::Utf16ToUtf8(platform::WithSlashes(path));
+}
+
+StreamOutcome StreamWriter::OpenCurrent(Listener& listener) {
+  const bool first = firstPending_;
+  file_ = platform::PendingFile::Begin(root_, TargetOf(*current_), kPartSuffix);
+  if (!file_.IsOpen()) {
+    StreamOutcome failed{.step = StreamStep::OpenFailed, .systemError = file_.Error()};
+    failed.firstEntry = first;
+    return failed;
   }
-  worker.decoder->Start();
-  worker.SetStatus(text_id::kDownloading, entry.path);
-  worker.Binding().ShowTransferLabels(true);
-  worker.fields.SetFilePosition(0).SetFileMax(entry.size).SetSpeedText(u"");
-  worker.Binding().ApplyFields(worker.fields);
-  worker.bytesAtSample = 0;
-  return true;
+  firstPending_ = false;
+  decoder_.Start();
+  listener.EntryStarted(*current_, first);
+  return {};
 }
 
-// A later file, opened as soon as the previous entry's stream has ended.
-bool OpenNextFile(TDownloaderThread& worker) {
-  const File& entry = *worker.currentEntry;
-  worker.file = platform::FileHandle::Create(OutputPath(worker, entry.path));
-  if (!worker.file.IsOpen()) {
-    worker.Report(entry.path, platform::DecimalText(worker.file.Error()), MessageIcon::None);
-    return false;
+StreamOutcome StreamWriter::Put(const char* bytes, std::size_t count) {
+  const std::size_t written = file_.Write(bytes, count);
+  if (written == count) return {};
+  return {.step = StreamStep::WriteFailed,
+          .systemError = file_.Error(),
+          .written = written,
+          .attempted = count};
+}
+
+StreamOutcome StreamWriter::Finish(Listener& listener) {
+  const File& finished = *current_;
+  const bool md5Matched = decoder_.HashFinish() == finished.hash;
+  const bool sha256Matched = !finished.sha256 || decoder_.Sha256Finish() == *finished.sha256;
+  const DigestCheck check = !md5Matched      ? DigestCheck::WrongMd5
+                            : !sha256Matched ? DigestCheck::WrongSha256
+                                             : DigestCheck::Matched;
+  decoder_.EndDecompressor();
+  if (check == DigestCheck::Matched) {
+    if (const int error = file_.Commit(); error != 0) {
+      return {.step = StreamStep::WriteFailed, .systemError = error};
+    }
+  } else {
+    file_.Abandon();
   }
-  worker.decoder->Start();
-  worker.fields.SetStatusText(ComposeStatus(worker.Text(text_id::kDownloading), entry.path))
-      .SetFilePosition(0)
-      .SetFileMax(entry.size);
-  return true;
-}
-
-bool WriteOutput(TDownloaderThread& worker, const char* bytes, std::size_t count) {
-  const std::size_t written = worker.file.Write(bytes, count);
-  if (written == count) return true;
-  worker.Report(u"n = " + platform::DecimalText(static_cast<long long>(written)) +
-                    u", sizeof(buffer) - strm.avail_out = " +
-                    platform::DecimalText(static_cast<long long>(count)),
-                platform::DecimalText(worker.file.Error()), MessageIcon::Error);
-  return false;
-}
-
-// The current entry's stream has ended: compare, close, move on.
-bool FinishEntry(TDownloaderThread& worker) {
-  const auto digest = worker.decoder->HashFinish();
-  worker.file.Close();
-  worker.decoder->EndDecompressor();
-  const File& finished = *worker.currentEntry;
-  if (digest != finished.hash) {
-    worker.hashMismatch = true;
-    worker.Report(u"Hashes mismatch!", finished.path, MessageIcon::Error);
-  }
+  listener.EntryFinished(finished, check);
   do {
-    ++worker.currentEntry;
-  } while (worker.currentEntry->size == 0 && !worker.currentEntry->path.empty());
-  if (worker.currentEntry->IsEndMarker()) return true;
-  return OpenNextFile(worker);
+    ++current_;
+  } while (current_->size == 0 && !current_->path.empty());
+  if (current_->IsEndMarker()) return {};
+  return OpenCurrent(listener);
 }
 
-std::size_t WriteChunk(TDownloaderThread& worker, const char* data, std::size_t length) {
-  if (worker.bytesReceived == 0 && !OpenFirstFile(worker)) return 0;
-
-  StreamDecoder& decoder = *worker.decoder;
-  char buffer[kBufferSize];
-  decoder.SetInput(data, length);
-  while (decoder.InputLeft() > 0) {
-    const std::size_t inputBefore = decoder.InputLeft();
+StreamOutcome StreamWriter::Write(const char* data, std::size_t length, Listener& listener) {
+  if (!file_.IsOpen() && !current_->IsEndMarker()) {
+    if (StreamOutcome opened = OpenCurrent(listener); opened.step != StreamStep::Accepted) {
+      return opened;
+    }
+  }
+  std::array<char, kBufferSize> buffer;
+  decoder_.SetInput(data, length);
+  while (decoder_.InputLeft() > 0) {
+    const std::size_t inputBefore = decoder_.InputLeft();
     std::size_t produced = 0;
-    const int result = decoder.Decompress(buffer, sizeof buffer, produced);
-    worker.lastBzResult = result;
-    if (result == BZ_OK) {
-      decoder.HashUpdate(buffer, produced);
-      if (!WriteOutput(worker, buffer, produced)) return 0;
-    } else if (result == BZ_STREAM_END) {
-      decoder.HashUpdate(buffer, produced);
-      if (!WriteOutput(worker, buffer, produced)) return 0;
-      if (!FinishEntry(worker)) return 0;
+    const int result = decoder_.Decompress(buffer.data(), buffer.size(), produced);
+    StreamOutcome outcome;
+    if (result == BZ_OK || result == BZ_STREAM_END) {
+      decoder_.HashUpdate(buffer.data(), produced);
+      outcome = Put(buffer.data(), produced);
+      if (outcome.step == StreamStep::Accepted && result == BZ_STREAM_END) {
+        outcome = Finish(listener);
+      }
     } else if (result == BZ_DATA_ERROR_MAGIC) {
-      // Not a bzip2 stream: a message from the server. The entry's file stays
-      // open with its digest untouched, so that a retried batch goes on into it.
-      LastServerMessage() = platform::FromAnsi(std::string_view(data, length));
+      // The entry's file stays open, so that a retried batch goes on into it.
       try {
-        decoder.RestartDecompressor();
+        decoder_.RestartDecompressor();
       } catch (const platform::AssertionFailure&) {
         throw platform::Exception("309");
       }
-      worker.bytesReceived += static_cast<std::int64_t>(length - inputBefore);
-      return 0;
+      outcome = {.step = StreamStep::NotBzip2, .consumed = length - inputBefore};
     } else {
-      worker.file.Close();
-      decoder.EndDecompressor();
-      worker.Report(platform::FromAnsi(std::string_view(data, length)),
-                    u"BZ_Error: " + platform::DecimalText(result), MessageIcon::None);
-      return 0;
+      Abandon();
+      outcome = {.step = StreamStep::DecodeError};
     }
+    outcome.decoderResult = result;
+    if (outcome.step != StreamStep::Accepted) return outcome;
   }
-  worker.bytesReceived += static_cast<std::int64_t>(length);
-  ReportChunkProgress(worker);
-  return length;
+  return {.decoderResult = BZ_OK};
 }
 
-}  // namespace
-
-std::u16string& LastServerMessage() {
-  static std::u16string message;
-  return message;
+void StreamWriter::RestartEntry() {
+  if (!file_.IsOpen()) return;
+  if (file_.Rewind() != 0) {
+    Abandon();
+    return;
+  }
+  decoder_.Start();
 }
 
-std::size_t FileWriteCallback(char* data, std::size_t size, std::size_t count, void* target) {
-  auto& worker = *static_cast<TDownloaderThread*>(target);
-  return GuardCallback(worker, [&] { return WriteChunk(worker, data, size * count); });
+void StreamWriter::Abandon() {
+  file_.Abandon();
+  decoder_.EndDecompressor();
 }

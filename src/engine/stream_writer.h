@@ -1,16 +1,93 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
-// The write function of every file transfer, with the worker as its data.
-// Replies are one or more bzip2 streams back to back, one per entry from
-// worker.currentEntry on: each chunk is decompressed through one 64 KiB
-// buffer, hashed and written while it arrives; at the end of a stream the
-// digest is compared, the file closed and the next entry's file opened.
-// Returns the chunk's length, or 0 to make libcurl abort the transfer.
-std::size_t FileWriteCallback(char* data, std::size_t size, std::size_t count, void* worker);
+#include "engine/file_record.h"
+#include "engine/stream_decoder.h"
+#include "platform/root_folder.h"
 
-// The last reply chunk that was not a bzip2 stream (a server's message):
-// kept for the whole process, never cleared. Worker thread only.
-std::u16string& LastServerMessage();
+// How a finished entry's content compared with its manifest digests.
+enum class DigestCheck {
+  Matched,  // MD5, and SHA-256 when the entry names one
+  WrongMd5,
+  WrongSha256,  // the MD5 matched: the content was made to collide with it
+};
+
+// What one chunk did to the streaming writer.
+enum class StreamStep {
+  Accepted,     // every byte was decoded and written
+  OpenFailed,   // an entry's temporary file could not be created
+  WriteFailed,  // a write (or the move into place) failed
+  NotBzip2,     // the bytes where a stream should start are no bzip2 stream
+  DecodeError,  // any other decompression error
+};
+
+struct StreamOutcome {
+  StreamStep step = StreamStep::Accepted;
+  int systemError = 0;        // OpenFailed, WriteFailed
+  int decoderResult = 0;      // the decompressor's last result code
+  std::size_t written = 0;    // WriteFailed: bytes the system took
+  std::size_t attempted = 0;  // WriteFailed: bytes offered
+  std::size_t consumed = 0;   // NotBzip2: bytes of the chunk that earlier streams took
+  bool firstEntry = false;    // OpenFailed: the phase's first entry
+};
+
+// Decodes the bzip2 streams of one or more replies, one stream per entry,
+// back to back: decode, digest (MD5 and SHA-256 over the same bytes), write
+// to a temporary file beside the entry's target, and move it into place only
+// when the stream has ended and its digests matched. Until then the target keeps its previous
+// content; an entry that fails or mismatches leaves it untouched. It shows nothing: each step is an
+// outcome, and the listener hears of entries as they start and end.
+// Runs on the worker thread.
+class StreamWriter {
+ public:
+  class Listener {
+   public:
+    // The entry's file is open and its stream is about to start. `first` for
+    // the phase's first entry.
+    virtual void EntryStarted(const File& entry, bool first) = 0;
+    // The entry's stream has ended; a mismatching digest left the target alone.
+    virtual void EntryFinished(const File& entry, DigestCheck check) = 0;
+
+   protected:
+    ~Listener() = default;
+  };
+
+  // The temporary name of an entry's file: its target's name with this added.
+  static constexpr const char* kPartSuffix = ".part";
+
+  explicit StreamWriter(const platform::RootFolder& root) : root_(root) {}
+
+  // Starts a phase at `first`, in a list closed by its end marker. When the
+  // first entry's path equals `launcherName`, it is written as "<path>.new".
+  void StartPhase(File* first, std::u16string launcherName);
+  File* Current() const { return current_; }
+
+  StreamOutcome Write(const char* data, std::size_t length, Listener& listener);
+
+  // After a broken transfer: the current entry starts again from its first
+  // byte (its file emptied, a fresh decompressor and digest).
+  void RestartEntry();
+  // Drops the current entry's temporary file; its target stays as it was.
+  void Abandon();
+
+  // Compressed bytes consumed for the current entry.
+  std::int64_t EntryBytesIn() const { return decoder_.TotalIn(); }
+  bool EntryOpen() const { return file_.IsOpen(); }
+  // The file-system path an entry is written to.
+  std::filesystem::path TargetOf(const File& entry) const;
+
+ private:
+  StreamOutcome OpenCurrent(Listener& listener);
+  StreamOutcome Finish(Listener& listener);
+  StreamOutcome Put(const char* bytes, std::size_t count);
+
+  const platform::RootFolder& root_;
+  StreamDecoder decoder_;
+  File* current_ = nullptr;
+  std::u16string launcherName_;
+  bool firstPending_ = false;  // the phase's first entry has not been opened yet
+  platform::PendingFile file_;
+};

@@ -2,17 +2,82 @@
 
 #include <curl/curl.h>
 
+#include <array>
+#include <thread>
+
+#include "platform/code_page.h"
 #include "platform/exception.h"
 
-bool PerformTransfer(TDownloaderThread& worker, void* curl) {
-  const CURLcode result = curl_easy_perform(curl);
-  if (worker.pendingError) std::rethrow_exception(std::exchange(worker.pendingError, nullptr));
-  return result == CURLE_OK;
+namespace {
+
+// libcurl writes its reason into the buffer of the handle; one transfer runs
+// at a time on the worker thread.
+thread_local std::array<char, CURL_ERROR_SIZE> errorBuffer;
+
+}  // namespace
+
+void SetUpTransfer(UpdateRun& run, void* curl, const std::string& address, WriteFunction write) {
+  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &run);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write);
+  if (run.settings.skipPeerVerification) curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+  if (run.settings.skipHostVerification) curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+  // A connection that does not open in time, or a reply that brings no byte
+  // for the stall limit, breaks the transfer instead of waiting for ever.
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(run.settings.connectTimeout.count()));
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                   static_cast<long>(run.settings.stallTimeout.count()));
+  errorBuffer[0] = '\0';
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer.data());
 }
 
-void ApplyTlsSwitches(const TDownloaderThread& worker, void* curl) {
-  if (worker.settings.skipPeerVerification) curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-  if (worker.settings.skipHostVerification) curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+TransferResult PerformTransfer(UpdateRun& run, void* curl) {
+  TransferResult result;
+  result.code = curl_easy_perform(curl);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+  if (run.pendingError) std::rethrow_exception(std::exchange(run.pendingError, nullptr));
+  if (result.code != CURLE_OK) {
+    result.reason = errorBuffer[0] != '\0' ? errorBuffer.data()
+                                           : curl_easy_strerror(static_cast<CURLcode>(result.code));
+  }
+  return result;
+}
+
+bool TransferResult::Broken() const {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return true;
+    default:
+      return httpStatus >= 500;
+  }
+}
+
+std::u16string FailureReason(const TransferResult& result, const std::string& address) {
+  std::string reason;
+  if (result.httpStatus >= 400) {
+    reason = "HTTP " + std::to_string(result.httpStatus);
+  } else if (result.code != CURLE_OK && result.code != CURLE_WRITE_ERROR) {
+    reason = result.reason;
+  }
+  if (reason.empty()) return {};
+  return platform::FromAnsi(address + ": " + reason);
+}
+
+bool PauseBeforeRetry(const UpdateRun& run, int tries) {
+  if (tries >= run.settings.transferTries) return false;
+  // Growing pauses: one, three, nine times the base pause.
+  auto pause = run.settings.retryPause;
+  for (int n = 1; n < tries; ++n) pause *= 3;
+  std::this_thread::sleep_for(pause);
+  return true;
 }
 
 std::string PercentEncode(void* curl, const std::string& bytes) {

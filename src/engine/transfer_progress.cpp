@@ -1,24 +1,23 @@
 #include "engine/transfer_progress.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "engine/downloader_thread.h"
 #include "engine/progress_text.h"
-#include "engine/stream_decoder.h"
 #include "engine/transfer.h"
+#include "engine/update_run.h"
 #include "engine/window_binding.h"
 #include "platform/counter.h"
 
 namespace {
 
 // Elapsed seconds of the current speed interval.
-double SecondsSince(const TDownloaderThread& worker, std::int64_t start) {
-  return static_cast<double>(worker.counterNow - start) /
-         static_cast<double>(worker.counterFrequency);
+double SecondsSince(const UpdateRun& run, std::int64_t start) {
+  return static_cast<double>(run.counterNow - start) / static_cast<double>(run.counterFrequency);
 }
 
 // The signed decimal number after the first ":" of a header line, blanks
@@ -35,62 +34,77 @@ bool ReadContentLength(std::string_view line, std::int64_t& value) {
   return true;
 }
 
-void ReportHeader(TDownloaderThread& worker, std::string_view line) {
-  // The name is matched in this exact case; a line without a readable number
-  // leaves the bars alone.
-  std::int64_t length = 0;
-  if (line.find("Content-Length:") == std::string_view::npos || !ReadContentLength(line, length)) {
-    return;
+bool HasContentLength(std::string_view line) {
+  constexpr std::string_view kName = "content-length:";
+  if (line.size() < kName.size()) return false;
+  for (std::size_t at = 0; at + kName.size() <= line.size(); ++at) {
+    std::size_t n = 0;
+    while (n < kName.size() && std::tolower(static_cast<unsigned char>(line[at + n])) == kName[n]) {
+      ++n;
+    }
+    if (n == kName.size()) return true;
   }
-  worker.fields.SetFilePosition(0).SetFileMax(length).SetTotalPosition(0).SetTotalMax(length);
-  worker.Binding().ApplyFields(worker.fields);
+  return false;
 }
 
-void ReportManifestChunk(TDownloaderThread& worker, const char* data, std::size_t length) {
-  worker.manifestBuffer.append(data, length);
-  const auto received = static_cast<std::int64_t>(worker.manifestBuffer.size());
-  worker.fields.SetFilePosition(received).SetTotalPosition(received).SetDownloadText(
-      ManifestAmountText(received, worker.Binding().TotalMax()));
+void ReportHeader(UpdateRun& run, std::string_view line) {
+  // Header names are matched without regard to case (HTTP/2 sends them in
+  // lower case); a line without a readable number leaves the bars alone.
+  std::int64_t length = 0;
+  if (!HasContentLength(line) || !ReadContentLength(line, length)) return;
+  run.fields.SetFilePosition(0).SetFileMax(length).SetTotalPosition(0).SetTotalMax(length);
+  run.Binding().ApplyFields(run.fields);
+}
+
+// False when the manifest would grow beyond its limit: the transfer aborts.
+bool ReportManifestChunk(UpdateRun& run, const char* data, std::size_t length) {
+  if (length > run.settings.manifestLimit - run.manifestBuffer.size()) {
+    run.manifestTooLarge = true;
+    return false;
+  }
+  run.manifestBuffer.append(data, length);
+  const auto received = static_cast<std::int64_t>(run.manifestBuffer.size());
+  run.fields.SetFilePosition(received).SetTotalPosition(received).SetDownloadText(
+      ManifestAmountText(received, run.Binding().TotalMax()));
 
   // The manifest's speed is the average since its transfer started.
-  worker.counterNow = platform::QueryCounter();
-  const double seconds = SecondsSince(worker, worker.transferStart);
-  worker.fields.SetSpeedText(seconds > 0 ? SpeedText(static_cast<double>(received) / seconds)
-                                         : std::u16string());
-  worker.Binding().ApplyFields(worker.fields);
+  run.counterNow = platform::QueryCounter();
+  const double seconds = SecondsSince(run, run.transferStart);
+  run.fields.SetSpeedText(seconds > 0 ? SpeedText(static_cast<double>(received) / seconds)
+                                      : std::u16string());
+  run.Binding().ApplyFields(run.fields);
+  return true;
 }
 
 }  // namespace
 
 std::size_t HeaderCallback(char* line, std::size_t size, std::size_t count, void* target) {
-  auto& worker = *static_cast<TDownloaderThread*>(target);
-  return GuardCallback(worker, [&] {
-    ReportHeader(worker, std::string_view(line, size * count));
+  auto& run = *static_cast<UpdateRun*>(target);
+  return GuardCallback(run, [&] {
+    ReportHeader(run, std::string_view(line, size * count));
     return size * count;
   });
 }
 
 std::size_t ManifestWriteCallback(char* data, std::size_t size, std::size_t count, void* target) {
-  auto& worker = *static_cast<TDownloaderThread*>(target);
-  return GuardCallback(worker, [&] {
-    ReportManifestChunk(worker, data, size * count);
-    return size * count;
-  });
+  auto& run = *static_cast<UpdateRun*>(target);
+  return GuardCallback(
+      run, [&] { return ReportManifestChunk(run, data, size * count) ? size * count : 0; });
 }
 
-void ReportChunkProgress(TDownloaderThread& worker) {
-  worker.fields.SetTotalPosition(worker.bytesReceived)
-      .SetFilePosition(worker.decoder->TotalIn())
-      .SetDownloadText(DownloadAmountText(worker.bytesReceived, worker.bytesToReceive));
+void ReportChunkProgress(UpdateRun& run) {
+  run.fields.SetTotalPosition(run.bytesReceived)
+      .SetFilePosition(run.writer.EntryBytesIn())
+      .SetDownloadText(DownloadAmountText(run.bytesReceived, run.bytesToReceive));
 
   // The speed is renewed at most once a second, over the interval since.
-  worker.counterNow = platform::QueryCounter();
-  if (worker.counterNow - worker.transferStart > worker.counterFrequency) {
-    const double speed = static_cast<double>(worker.bytesReceived - worker.bytesAtSample) /
-                         SecondsSince(worker, worker.transferStart);
-    worker.fields.SetSpeedText(SpeedText(speed));
-    worker.transferStart = worker.counterNow;
-    worker.bytesAtSample = worker.bytesReceived;
+  run.counterNow = platform::QueryCounter();
+  if (run.counterNow - run.transferStart > run.counterFrequency) {
+    const double speed = static_cast<double>(run.bytesReceived - run.bytesAtSample) /
+                         SecondsSince(run, run.transferStart);
+    run.fields.SetSpeedText(SpeedText(speed));
+    run.transferStart = run.counterNow;
+    run.bytesAtSample = run.bytesReceived;
   }
-  worker.Binding().ApplyFields(worker.fields);
+  run.Binding().ApplyFields(run.fields);
 }

@@ -21,8 +21,11 @@ class FileHandle {
   static FileHandle OpenForReading(const std::filesystem::path& path);
   // A file created anew or truncated, for writing, with the default file mode.
   static FileHandle Create(const std::filesystem::path& path);
+  // Takes ownership of an open descriptor (or of an error when fd < 0).
+  static FileHandle Adopt(int fd, int error) { return FileHandle(fd, fd < 0 ? error : 0); }
 
   bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
   // The system error code of the failed open, read or write.
   int Error() const { return error_; }
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include "engine/public_keys.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "platform/shortcut.h"
@@ -164,6 +165,7 @@ void TMainForm::StartWorker(bool fullCheck) {
   download.texts = &texts_;
   download.clientRoot = environment_.LauncherFolder();
   download.launcherPath = environment_.launcherPath;
+  download.publicKeys = ReadPublicKeyResource(*environment_.resources).value_or("");
   // Full check is clickable only after the previous worker has ended, so the
   // worker replaced here is a finished one.
   worker_ = std::make_unique<TDownloaderThread>(download, settings.storedTimestamp);

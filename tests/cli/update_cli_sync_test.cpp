@@ -24,7 +24,8 @@ class UpdateCliSync : public ::testing::Test {
 
   void Publish() {
     const ProgramResult made =
-        RunProgram({BuiltProgram("make-manifest"), game_.path().string(), site_.path().string()});
+        RunProgram({BuiltProgram("make-manifest"), "--cache", (cache_.path() / "site").string(),
+                    game_.path().string(), site_.path().string()});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     InstallBatchEndpoint(site_.path());
   }
@@ -49,6 +50,7 @@ class UpdateCliSync : public ::testing::Test {
   TempFolder game_;
   TempFolder site_;
   TempFolder player_;
+  TempFolder cache_;
 };
 
 TEST_F(UpdateCliSync, EmptyFolderIsBroughtInStepThenFoundCurrent) {

@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/download_settings.h"
-#include "engine/downloader_thread.h"
 #include "engine/file_md5.h"
 #include "engine/texts.h"
+#include "engine/update_run.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 #include "support/test_window.h"
@@ -73,7 +73,7 @@ class CheckPhaseTest : public testing::Test {
 
   // Runs the phase and waits for the progress it posted to the window.
   std::vector<File> Check(std::vector<File> list, int quick) {
-    CheckFiles(worker, list, quick, kStored);
+    CheckFiles(run, list, quick, kStored);
     window.Drain();
     return list;
   }
@@ -83,7 +83,9 @@ class CheckPhaseTest : public testing::Test {
   TestWindow window;
   Texts texts{{u"Tahoma", u"Checking files, please wait..."}};
   double storedTimestamp = kStored;
-  TDownloaderThread worker{Settings(), storedTimestamp};
+  std::atomic<bool> terminated{false};
+  DownloadSettings settings = Settings();
+  UpdateRun run{settings, storedTimestamp, terminated};
 };
 
 struct DecisionCase {
@@ -122,7 +124,7 @@ TEST_F(CheckPhaseTest, DecidesEachEntryByExistenceFlagsDigestOrTimestamp) {
         Check({Entry(u"dir\\file.bin", 7, c.critical, c.once, c.timestamp)}, c.quick);
 
     EXPECT_EQ(list.size(), c.downloaded ? 2u : 0u);
-    EXPECT_EQ(worker.bytesToReceive, c.downloaded ? 7 : 0);
+    EXPECT_EQ(run.bytesToReceive, c.downloaded ? 7 : 0);
   }
   EXPECT_TRUE(messages.Lines().empty());
 }
@@ -137,7 +139,7 @@ TEST_F(CheckPhaseTest, KeepsCriticalEntriesFirstAndTheOthersInSwapOrder) {
   // D changes places with a, then E with b.
   EXPECT_EQ(Paths(list), (std::vector<std::u16string>{u"D", u"E", u"c", u"a", u"b", u""}));
   EXPECT_TRUE(list.back().IsEndMarker());
-  EXPECT_EQ(worker.bytesToReceive, 1 + 2 + 4 + 8 + 16);
+  EXPECT_EQ(run.bytesToReceive, 1 + 2 + 4 + 8 + 16);
 }
 
 TEST_F(CheckPhaseTest, ManifestEntryOfSizeZeroStopsEveryChecker) {
@@ -148,16 +150,16 @@ TEST_F(CheckPhaseTest, ManifestEntryOfSizeZeroStopsEveryChecker) {
 
   // The once-files behind the zero entry are never examined, so they stay.
   EXPECT_EQ(Paths(list), (std::vector<std::u16string>{u"b", u"c", u""}));
-  EXPECT_EQ(worker.bytesToReceive, 6);
+  EXPECT_EQ(run.bytesToReceive, 6);
   EXPECT_EQ(window.controls().Snapshot().totalPosition, 1);
 }
 
 TEST_F(CheckPhaseTest, EmptyListStaysEmptyWithoutEndMarker) {
-  worker.bytesToReceive = 99;
+  run.bytesToReceive = 99;
   const std::vector<File> list = Check({}, 1);
 
   EXPECT_TRUE(list.empty());
-  EXPECT_EQ(worker.bytesToReceive, 0);
+  EXPECT_EQ(run.bytesToReceive, 0);
   EXPECT_EQ(window.controls().Snapshot().totalMax, 0);
 }
 
@@ -175,7 +177,7 @@ TEST_F(CheckPhaseTest, ShowsCheckingStatusAndEndsTheTotalBarAtTheEntryCount) {
 }
 
 TEST_F(CheckPhaseTest, TerminatedWorkerLeavesTheListUntouched) {
-  worker.Terminate();
+  terminated = true;
   const std::vector<File> list = Check({Entry(u"a", 1), Entry(u"B", 2, true)}, 0);
 
   EXPECT_EQ(Paths(list), (std::vector<std::u16string>{u"a", u"B"}));
@@ -188,7 +190,8 @@ TEST_F(CheckPhaseTest, FileThatCannotBeOpenedIsReportedAndDownloaded) {
 
   EXPECT_EQ(Paths(list), (std::vector<std::u16string>{u"socket", u""}));
   EXPECT_EQ(messages.Lines(),
-            std::vector<std::string>{std::to_string(ENXIO) + ": " + (folder / "socket").string()});
+            std::vector<std::string>{std::to_string(ENXIO) + ": " + (folder / "socket").string() +
+                                     "\nNo such device or address"});
   EXPECT_EQ(messages.Messages().at(0).icon, platform::MessageIcon::None);
 }
 
@@ -209,7 +212,7 @@ TEST_F(CheckPhaseTest, ManyEntriesAreEachCheckedExactlyOnce) {
   const std::vector<File> list = Check(manifest, 0);
 
   EXPECT_EQ(Paths(list), expected);
-  EXPECT_EQ(worker.bytesToReceive, 200);
+  EXPECT_EQ(run.bytesToReceive, 200);
   EXPECT_EQ(window.controls().Snapshot().totalPosition, 300);
 }
 

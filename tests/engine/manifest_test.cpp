@@ -120,11 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(<files>
   <file path="a" hash="00112233445566778899aabbccddeeff" size="9437185000"/>
   <file path="b" hash="00112233445566778899aabbccddeeff"/>
-  <file path="c" hash="00112233445566778899aabbccddeeff" size="-3"/>
 </files>)",
-                     {{"a", false, false, 9437185000, 0},
-                      {"b", false, false, 0, 0},
-                      {"c", false, false, -3, 0}},
+                     {{"a", false, false, 9437185000, 0}, {"b", false, false, 0, 0}},
                      {}},
         AcceptedCase{"TimestampDigitsAreTheBitsOfTheDouble",
                      R"(<files>
@@ -212,6 +209,27 @@ TEST(ParseManifest, ReadsTheDigestOfEntriesAndSelf) {
   EXPECT_EQ(self.hash, selfDigest);
   ASSERT_EQ(manifest.size(), 1u);
   EXPECT_EQ(manifest.begin()->hash, entryDigest);
+}
+
+TEST(ParseManifest, ReadsAnOptionalSha256OfEntriesAndSelf) {
+  ManifestSet manifest;
+  File self;
+  const std::string sha256 = "00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff";
+  ASSERT_TRUE(ParseManifest(R"(<files>
+  <self path="L.exe" hash="0123456789ABCDEF0123456789abcdef" sha256=")" +
+                                sha256 + R"("/>
+  <file path="a" hash="FEDCBA9876543210fedcba9876543210" sha256=")" +
+                                sha256 + R"("/>
+  <file path="b" hash="FEDCBA9876543210fedcba9876543210"/>
+</files>)",
+                            manifest, self));
+  platform::Sha256Digest digest{};
+  for (std::size_t k = 0; k < digest.size(); ++k)
+    digest[k] = static_cast<std::uint8_t>(0x11 * (k % 16));
+  EXPECT_EQ(self.sha256, digest);
+  ASSERT_EQ(manifest.size(), 2u);
+  EXPECT_EQ(manifest.begin()->sha256, digest);
+  EXPECT_FALSE(std::next(manifest.begin())->sha256.has_value());
 }
 
 struct EncodedCase {
@@ -344,7 +362,22 @@ INSTANTIATE_TEST_SUITE_P(
   <file path="A" hash="00112233445566778899aabbccddeeff" size="1"/>
   <file path="../a" hash="00112233445566778899aabbccddeeff" size="1"/>
 </files>)",
-                    "Error in XML file!: Invalid path (outside the client folder): ../a"}),
+                    "Error in XML file!: Invalid path (outside the client folder): ../a"},
+        RefusedCase{"NegativeSize", R"(<files>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <file path="c" hash="00112233445566778899aabbccddeeff" size="-3"/>
+</files>)",
+                    "Error in XML file!: Invalid size (negative): c"},
+        RefusedCase{"NegativeSelfSize", R"(<files>
+  <self path="L.exe" hash="00112233445566778899aabbccddeeff" size="-2"/>
+</files>)",
+                    "Error in XML file!: Invalid size (negative): L.exe"},
+        // Two entries of the largest size once overflowed the total to receive.
+        RefusedCase{"SizesWhoseSumDoesNotFit", R"(<files>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="9223372036854775807"/>
+  <file path="b" hash="00112233445566778899aabbccddeeff" size="9223372036854775807"/>
+</files>)",
+                    "Error in XML file!: Invalid sizes (their sum is too large): b"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 struct RaisingCase {
@@ -404,6 +437,20 @@ INSTANTIATE_TEST_SUITE_P(
   <file path="b" hash="00112233445566778899aabbccddeeff" size="1"/>
 </files>)",
                     false, "Invalid hash: "},
+        RaisingCase{"Sha256Of63Digits",
+                    "<files><file path=\"a\" hash=\"00112233445566778899aabbccddeeff\" "
+                    "sha256=\"" +
+                        std::string(63, 'a') + "\"/></files>",
+                    false, "Invalid hash: " + std::string(63, 'a')},
+        RaisingCase{"Sha256NotHexadecimal",
+                    "<files><file path=\"a\" hash=\"00112233445566778899aabbccddeeff\" "
+                    "sha256=\"" +
+                        std::string(63, 'a') + "g\"/></files>",
+                    false, "Invalid hash: " + std::string(63, 'a') + "g"},
+        RaisingCase{
+            "EmptySelfSha256",
+            R"(<files><self path="L.exe" hash="00112233445566778899aabbccddeeff" sha256=""/></files>)",
+            false, "Invalid hash: "},
         BadTimestamp("TimestampNotHexadecimal", "ZZ"), BadTimestamp("EmptyTimestamp", ""),
         BadTimestamp("TimestampOf17Digits", "00000000000000001"),
         BadTimestamp("TimestampWithPrefix", "0x1"), BadTimestamp("NegativeTimestamp", "-1"),

@@ -35,7 +35,7 @@ TEST(StateFile, WriteReplacesTheFileWholeAndLeavesNothingBeside) {
   TempFolder folder;
   folder.Write("data.dat", "longer than eight bytes");
 
-  WriteStoredTimestamp(folder / "data.dat", 42.25);
+  WriteStoredTimestamp(platform::RootFolder::Open(folder.path()), "data.dat", 42.25);
 
   EXPECT_EQ(ReadFileBytes(folder / "data.dat"), DoubleBytes(42.25));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
@@ -45,7 +45,20 @@ TEST(StateFile, WriteReplacesTheFileWholeAndLeavesNothingBeside) {
 
 TEST(StateFile, UnwritableFolderRaises) {
   TempFolder folder;
-  EXPECT_THROW(WriteStoredTimestamp(folder / "missing" / "data.dat", 1.0), platform::Exception);
+  EXPECT_THROW(
+      WriteStoredTimestamp(platform::RootFolder::Open(folder.path()), "missing/data.dat", 1.0),
+      platform::Exception);
+}
+
+TEST(StateFile, AStateFileThatLinksOutOfTheRootIsNotWrittenThrough) {
+  TempFolder folder;
+  TempFolder outside;
+  const std::string before = outside.Write("data.dat", "elsewhere").string();
+  std::filesystem::create_directory_symlink(outside.path(), folder / "bin");
+
+  EXPECT_THROW(WriteStoredTimestamp(platform::RootFolder::Open(folder.path()), "bin/data.dat", 1.0),
+               platform::Exception);
+  EXPECT_EQ(ReadFileBytes(before), "elsewhere");
 }
 
 }  // namespace

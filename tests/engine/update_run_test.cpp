@@ -309,12 +309,13 @@ TEST_F(UpdateRunFailure, FileThatCannotBeCreatedIsReported) {
   ASSERT_FALSE(run.messages.empty());
   EXPECT_EQ(run.messages.front(),
             "21: FILE IN USE!\n\nYour game is running or file is being used by a different "
-            "application. Please close the game first and try again!");
+            "application. Please close the game first and try again!\n\na.txt: Is a directory");
   ExpectFailedRun(run);
 }
 
 TEST_F(UpdateRun, DigestMismatchIsReportedAndKeepsDataDatBehind) {
   client_.Write("data.dat", DoubleBytes(1.0));
+  client_.Write("a.txt", "the previous a");
   site_.Add({.path = "a.txt",
              .content = "a",
              .timestamp = 2.0,
@@ -326,7 +327,8 @@ TEST_F(UpdateRun, DigestMismatchIsReportedAndKeepsDataDatBehind) {
 
   EXPECT_THAT(run.messages, ElementsAre("a.txt: Hashes mismatch!"));
   EXPECT_EQ(run.statuses.back(), "Download complete, You may start the game");
-  EXPECT_EQ(ClientFile("a.txt"), "a");  // left as written
+  EXPECT_EQ(ClientFile("a.txt"), "the previous a");  // the download is not installed
+  EXPECT_FALSE(std::filesystem::exists(client_.path() / "a.txt.part"));
   EXPECT_EQ(ClientFile("b.txt"), "b");
   EXPECT_EQ(StateFile(), DoubleBytes(1.0));
   EXPECT_FALSE(run.inStep);

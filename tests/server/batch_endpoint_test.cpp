@@ -121,6 +121,23 @@ TEST_F(BatchEndpointTest, NamesLeavingTheFolderOrNotEndingInBz2AreAnsweredAsMiss
   }
 }
 
+// The demo serves through a router that runs first in the same request and
+// defines names of its own.
+TEST_F(BatchEndpointTest, BatchBehindThePacingRouterLogsNothingButRequests) {
+  TempFolder logFolder;
+  const std::filesystem::path log = logFolder / "php.log";
+  Reply reply;
+  {
+    PhpServer paced(*site_ / "web", LAUNCHER_SOURCE_DIR "/demo/paced-router.php", log);
+    const std::string body = BatchBody({"a.dat.bz2", "maps\\b.dat.bz2"});
+    reply = Fetch(paced.BaseAddress() + "download.php", &body);
+  }
+  EXPECT_EQ(reply.body, Stored("a.dat.bz2") + Stored("maps/b.dat.bz2"));
+  const std::string messages = ReadFileBytes(log);
+  EXPECT_NE(messages.find("POST /download.php"), std::string::npos) << messages;
+  EXPECT_EQ(messages.find("Warning"), std::string::npos) << messages;
+}
+
 TEST_F(BatchEndpointTest, RequestWithoutACompressedListIsRefusedWith400) {
   for (const std::string body : {"", "other=1", "files=", "files=not%20bzip2"}) {
     SCOPED_TRACE(body);

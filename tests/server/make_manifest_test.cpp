@@ -10,12 +10,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/file_md5.h"
 #include "engine/manifest.h"
+#include "engine/minisign_files.h"
+#include "engine/release_comment.h"
 #include "platform/code_page.h"
+#include "platform/sha256.h"
 #include "server/bzip2_bytes.h"
 #include "support/message_recorder.h"
 #include "support/run_program.h"
@@ -39,6 +43,10 @@ ino_t Inode(const fs::path& file) {
 
 class MakeManifestTest : public ::testing::Test {
  protected:
+  // The default cache lies in the user's state folder: this test's own.
+  MakeManifestTest() { ::setenv("XDG_STATE_HOME", (folder_ / "state").c_str(), 1); }
+  ~MakeManifestTest() override { ::unsetenv("XDG_STATE_HOME"); }
+
   fs::path Client(const std::string& relative) const { return folder_ / ("client/" + relative); }
   fs::path Output(const std::string& relative) const { return folder_ / ("out/" + relative); }
 
@@ -82,6 +90,15 @@ class MakeManifestTest : public ::testing::Test {
     EXPECT_EQ(entry.size, static_cast<std::int64_t>(compressed.size()));
     const std::string content = ReadFileBytes(Client(relative));
     EXPECT_EQ(Bz2Decompress(compressed, content.size() + 1), content);
+    EXPECT_EQ(entry.sha256, Sha256Of(content));
+  }
+
+  static platform::Sha256Digest Sha256Of(const std::string& content) {
+    platform::Sha256 sha256;
+    platform::Sha256Digest digest{};
+    EXPECT_TRUE(sha256.Start() && sha256.Add(content.data(), content.size()) &&
+                sha256.Finish(digest));
+    return digest;
   }
 
   TempFolder folder_;
@@ -121,8 +138,9 @@ TEST_F(MakeManifestTest, ListedPathsBecomeCriticalOrOnceAndTheLauncherTheSelfEnt
   const fs::path critical = folder_.Write("critical.txt", "data/a.dat\r\n\r\n");
   const fs::path once = folder_.Write("once.txt", "data\\b.dat\n");
 
-  const ProgramResult result = Run({"--launcher", Client("Launcher.exe").string(), "--critical",
-                                    critical.string(), "--once", once.string(), "--jobs", "2"});
+  const ProgramResult result =
+      Run({"--launcher", Client("Launcher.exe").string(), "--allow-unconfigured", "--critical",
+           critical.string(), "--once", once.string(), "--jobs", "2"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   ReadManifest();
   EXPECT_EQ(self_.path, u"Launcher.exe");
@@ -192,6 +210,171 @@ TEST_F(MakeManifestTest, OutputFolderInsideTheClientFolderIsRefused) {
       {BuiltProgram("make-manifest"), Client("").string(), Client("published").string()});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_FALSE(fs::exists(Client("published/files.xml")));
+}
+
+// Signing and the launcher checks, with keys make-manifest generates and a
+// launcher file that tollbrook configures.
+class SignedPublishing : public MakeManifestTest {
+ protected:
+  SignedPublishing() {
+    WriteClientFile("data/a.dat", "a");
+    launcher_ = WriteClientFile("Launcher.exe", "launcher program");
+  }
+
+  // A key pair PREFIX.pub / PREFIX.sec in the test folder; the public line.
+  std::string GenerateKey(const std::string& prefix) const {
+    const ProgramResult made =
+        RunProgram({BuiltProgram("make-manifest"), "--generate-key", (folder_ / prefix).string()});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    return made.out.substr(0, made.out.find('\n'));
+  }
+
+  void Configure(std::vector<std::string> options) const {
+    options.insert(options.begin(), {BuiltProgram("tollbrook"), "set", launcher_.string(),
+                                     "--base-address", "https://tarnwick.example/"});
+    ASSERT_EQ(RunProgram(options).exitCode, 0);
+  }
+
+  ProgramResult Minisign(const std::string& publicKeyFile) const {
+    return RunProgram({"minisign", "-V", "-p", (folder_ / publicKeyFile).string(), "-m",
+                       Output("files.xml").string()});
+  }
+
+  std::string TrustedComment() const {
+    const auto signature = ParseMinisignSignature(ReadFileBytes(Output("files.xml.minisig")));
+    return signature ? signature->trustedComment : "";
+  }
+
+  fs::path launcher_;
+};
+
+TEST_F(SignedPublishing, SignedReleaseVerifiesWithMinisignAndItsNumberOnlyGrows) {
+  const std::string key = GenerateKey("op");
+  EXPECT_EQ(fs::status(folder_ / "op.sec").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(
+      ReadFileBytes(folder_ / "op.pub").substr(ReadFileBytes(folder_ / "op.pub").find('\n') + 1),
+      key + "\n");
+  Configure({"--public-key", key});
+
+  const std::string sign = (folder_ / "op.sec").string();
+  const ProgramResult first =
+      Run({"--launcher", launcher_.string(), "--sign", sign, "--expires", "30"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_TRUE(first.out.ends_with("signed release 1\n")) << first.out;
+  const ProgramResult verified = Minisign("op.pub");
+  EXPECT_EQ(verified.exitCode, 0) << verified.err;
+  std::string error;
+  const auto comment = ParseReleaseComment(TrustedComment(), error);
+  ASSERT_TRUE(comment) << error;
+  EXPECT_EQ(comment->release, 1u);
+  ASSERT_TRUE(comment->timestamp && comment->expires);
+  EXPECT_EQ(*comment->expires - *comment->timestamp, 30 * 86'400);
+  ReadManifest();
+  ExpectDescribes(self_, "Launcher.exe");
+  ExpectDescribes(Entry("data\\a.dat"), "data/a.dat");
+
+  // The next signing counts on, even when the cache is lost: the published
+  // signature still says which release was last.
+  ASSERT_EQ(Run({"--launcher", launcher_.string(), "--sign", sign}).exitCode, 0);
+  EXPECT_TRUE(TrustedComment().starts_with("release:2 timestamp:")) << TrustedComment();
+  EXPECT_EQ(TrustedComment().find("expires"), std::string::npos);
+  fs::remove_all(folder_ / "state");
+  ASSERT_EQ(Run({"--launcher", launcher_.string(), "--sign", sign}).exitCode, 0);
+  EXPECT_TRUE(TrustedComment().starts_with("release:3 ")) << TrustedComment();
+  EXPECT_EQ(Minisign("op.pub").exitCode, 0);
+
+  // An unsigned release takes the stale signature away.
+  ASSERT_EQ(Run().exitCode, 0);
+  EXPECT_FALSE(fs::exists(Output("files.xml.minisig")));
+}
+
+TEST_F(SignedPublishing, LaunchersThatWouldLockPlayersOutAreRefusedBeforeAnythingIsWritten) {
+  const std::string key = GenerateKey("op");
+  const std::string otherKey = GenerateKey("other");
+  const std::string sign = (folder_ / "op.sec").string();
+  const std::string launcher = launcher_.string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> tollbrook;  // empty: the launcher stays unconfigured
+    std::vector<std::string> options;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"no settings", {}, {"--launcher", launcher}, "has no settings"},
+      {"no settings, signed", {}, {"--launcher", launcher, "--sign", sign}, "has no settings"},
+      {"another key",
+       {"--public-key", otherKey},
+       {"--launcher", launcher, "--sign", sign},
+       "is not the one written into the launcher"},
+      {"no key, signed",
+       {"--game-path", "game"},
+       {"--launcher", launcher, "--sign", sign},
+       "carries no public key"},
+      {"key, unsigned",
+       {"--public-key", key},
+       {"--launcher", launcher},
+       "sign the release with --sign"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteClientFile("Launcher.exe", "launcher program");
+    if (!c.tollbrook.empty()) Configure(c.tollbrook);
+    const ProgramResult result = Run(c.options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(Output("")));
+  }
+  // Deliberately unconfigured, and the other key next to ours for a rotation.
+  WriteClientFile("Launcher.exe", "launcher program");
+  EXPECT_EQ(Run({"--launcher", launcher, "--allow-unconfigured"}).exitCode, 0);
+  Configure({"--public-key", otherKey + " " + key});
+  const ProgramResult rotation = Run({"--launcher", launcher, "--sign", sign});
+  EXPECT_EQ(rotation.exitCode, 0) << rotation.err;
+}
+
+TEST_F(SignedPublishing, CacheLeftInThePublishedFolderIsMovedOutAndKeepsItsWork) {
+  const fs::path cache = folder_ / "kept" / "site.cache";
+  ASSERT_EQ(Run({"--cache", cache.string()}).exitCode, 0);
+  // The same cache as an earlier version wrote it, inside the published
+  // folder: no release line, no SHA-256.
+  std::string current = ReadFileBytes(cache);
+  ASSERT_TRUE(current.starts_with("make-manifest cache 2\nrelease 0\n")) << current;
+  std::istringstream lines(current.substr(current.find("release 0\n") + 10));
+  std::string earlier = "make-manifest cache 1\n";
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t sha = line.find(' ', line.find(' ', line.find(' ') + 1) + 1);
+    earlier += line.erase(sha, 65) + "\n";  // the fourth field
+  }
+  folder_.Write("out/.make-manifest-cache", earlier);
+  fs::remove(cache);
+  const std::string manifest = ReadFileBytes(Output("files.xml"));
+
+  const ProgramResult moved = Run({"--cache", cache.string()});
+  ASSERT_EQ(moved.exitCode, 0) << moved.err;
+  EXPECT_TRUE(moved.out.starts_with("2 files, 0 recompressed,")) << moved.out;
+  EXPECT_NE(moved.err.find("moved the cache out of the published folder"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Output(".make-manifest-cache")));
+  EXPECT_EQ(ReadFileBytes(cache), current);
+  EXPECT_EQ(ReadFileBytes(Output("files.xml")), manifest);
+
+  // The default cache lies in the state folder, one file per output folder.
+  ASSERT_EQ(Run().exitCode, 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "state" / "make-manifest"),
+                          fs::directory_iterator()),
+            1);
+  EXPECT_EQ(Run({"--cache", Output("inside.cache").string()}).exitCode, 1);
+}
+
+TEST_F(SignedPublishing, HelpAndKeyGenerationNeedNoFolders) {
+  const ProgramResult help = RunProgram({BuiltProgram("make-manifest"), "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--sign SECRET_KEY"), std::string::npos);
+  GenerateKey("twice");
+  const ProgramResult again =
+      RunProgram({BuiltProgram("make-manifest"), "--generate-key", (folder_ / "twice").string()});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.err.find("File exists"), std::string::npos) << again.err;
 }
 
 }  // namespace

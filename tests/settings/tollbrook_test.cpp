@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/minisign_sign.h"
+#include "engine/public_keys.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "window/settings_links.h"
@@ -126,6 +128,8 @@ TEST_F(Tollbrook, WrongCommandLinesChangeNothing) {
       {"set", launcher_.string(), "--base", "https://a/"},
       {"set", launcher_.string(), "--game-path", "a", "--game-path", "b"},
       {"links", launcher_.string(), "--forum", "https://f/"},
+      {"set", launcher_.string(), "--public-key", "RWnotakey"},
+      {"set", launcher_.string(), "--public-key", ""},
   };
   for (const std::vector<std::string>& arguments : wrong) {
     const ProgramResult run = Run(arguments);
@@ -133,6 +137,44 @@ TEST_F(Tollbrook, WrongCommandLinesChangeNothing) {
     EXPECT_NE(run.err.find("usage: tollbrook"), std::string::npos);
   }
   EXPECT_EQ(ReadFileBytes(launcher_), before);
+}
+
+TEST_F(Tollbrook, PublicKeysGoIntoAResourceOfTheirOwnAndShowPrintsThem) {
+  const std::string first = MinisignPublicKeyLine(PublicHalf(NewMinisignKey()));
+  const std::string second = MinisignPublicKeyLine(PublicHalf(NewMinisignKey()));
+  ASSERT_EQ(Run({"set", launcher_.string(), "--base-address", "https://a/"}).exitCode, 0);
+  const std::string settingsBefore(*ResourceArchive::ReadFrom(launcher_).Find(
+      platform::ResourceType::RcData, kSettingsResourceId));
+
+  // Given alone, --public-key leaves the settings resource byte for byte.
+  const ProgramResult set = Run({"set", launcher_.string(), "--public-key", first});
+  ASSERT_EQ(set.exitCode, 0) << set.err;
+  const ResourceArchive written = ResourceArchive::ReadFrom(launcher_);
+  EXPECT_EQ(written.Find(platform::ResourceType::RcData, kSettingsResourceId), settingsBefore);
+  EXPECT_EQ(ReadPublicKeyResource(written), first + "\n");
+  EXPECT_EQ(Run({"show", launcher_.string()}).out,
+            "spareText=\nbaseAddress=https://a/\nshortcutName=\niconSwitch=\nspareSwitch=\n"
+            "gamePath=\npublicKey=" +
+                first + "\n");
+
+  // Two keys for a rotation, together with a text, into a copy.
+  const fs::path out = folder_ / "rotating";
+  ASSERT_EQ(Run({"set", launcher_.string(), "--out", out.string(), "--public-key",
+                 first + " " + second, "--game-path", "bin/game"})
+                .exitCode,
+            0);
+  const ResourceArchive copy = ResourceArchive::ReadFrom(out);
+  EXPECT_EQ(ReadPublicKeyResource(copy), first + "\n" + second + "\n");
+  EXPECT_EQ(Settings(kSettingsResourceId, 0.0, copy).gamePath, u"bin/game");
+  EXPECT_EQ(ReadPublicKeyResource(ResourceArchive::ReadFrom(launcher_)), first + "\n");
+}
+
+TEST_F(Tollbrook, HelpPrintsTheUsageAndSucceeds) {
+  const ProgramResult help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: tollbrook show LAUNCHER\n")) << help.out;
+  EXPECT_NE(help.out.find("--public-key KEY"), std::string::npos);
+  EXPECT_EQ(help.err, "");
 }
 
 TEST_F(Tollbrook, LinksShowsAndReplacesTheLinkAddresses) {

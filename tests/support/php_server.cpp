@@ -47,10 +47,13 @@ int UnusedLoopbackPort() {
   return ntohs(address.sin_port);
 }
 
-PhpServer::PhpServer(const std::filesystem::path& documentRoot) {
+PhpServer::PhpServer(const std::filesystem::path& documentRoot, const std::filesystem::path& router,
+                     const std::filesystem::path& log) {
   port_ = UnusedLoopbackPort();
   const std::string listen = "127.0.0.1:" + std::to_string(port_);
   const std::string root = documentRoot.string();
+  const std::string routerScript = router.string();
+  const std::string logFile = log.string();
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
@@ -58,11 +61,18 @@ PhpServer::PhpServer(const std::filesystem::path& documentRoot) {
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0);
     ::dup2(null, 1);
-    ::dup2(null, 2);
+    const int messages =
+        logFile.empty() ? null : ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(messages, 2);
     // Several workers, so that a slow reply never holds up the next request.
     ::setenv("PHP_CLI_SERVER_WORKERS", "4", 1);
-    ::execlp("php", "php", "-d", "output_buffering=0", "-S", listen.c_str(), "-t", root.c_str(),
-             static_cast<char*>(nullptr));
+    if (routerScript.empty()) {
+      ::execlp("php", "php", "-d", "output_buffering=0", "-S", listen.c_str(), "-t", root.c_str(),
+               static_cast<char*>(nullptr));
+    } else {
+      ::execlp("php", "php", "-d", "output_buffering=0", "-S", listen.c_str(), "-t", root.c_str(),
+               routerScript.c_str(), static_cast<char*>(nullptr));
+    }
     ::_exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -11,7 +11,11 @@
 // stopped by the destructor.
 class PhpServer {
  public:
-  explicit PhpServer(const std::filesystem::path& documentRoot);
+  // With a router, every request goes through that script first (php -S
+  // ROUTER); with a log file, the server's own messages are kept there.
+  explicit PhpServer(const std::filesystem::path& documentRoot,
+                     const std::filesystem::path& router = {},
+                     const std::filesystem::path& log = {});
   ~PhpServer();
   PhpServer(const PhpServer&) = delete;
   PhpServer& operator=(const PhpServer&) = delete;

@@ -15,6 +15,10 @@ UpdateOutcome RunUpdate(const UpdateRequest& request) {
   settings.clientRoot = request.client;
   settings.launcherPath = request.launcherPath;
   settings.selfUpdate = request.selfUpdate;
+  settings.connectTimeout = request.connectTimeout;
+  settings.stallTimeout = request.stallTimeout;
+  settings.retryPause = request.retryPause;
+  settings.manifestLimit = request.manifestLimit;
 
   UpdateOutcome outcome;
   outcome.storedTimestamp = request.storedTimestamp;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,6 +32,11 @@ struct UpdateRequest {
   std::string gamePath = "game";
   SelfUpdateMode selfUpdate = SelfUpdateMode::FetchInPlace;
   std::filesystem::path launcherPath;
+  // Short limits keep the fault tests fast.
+  std::chrono::milliseconds connectTimeout{2'000};
+  std::chrono::seconds stallTimeout{1};
+  std::chrono::milliseconds retryPause{20};
+  std::size_t manifestLimit = 64u << 20;
 };
 
 // Runs one worker in-process to its end, with the test window as its window

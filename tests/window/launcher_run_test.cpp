@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QObject>
 
+#include "engine/minisign_sign.h"
+#include "engine/public_keys.h"
 #include "support/message_recorder.h"
 #include "support/php_server.h"
 #include "support/test_site.h"
@@ -105,6 +107,27 @@ TEST_F(LauncherRun, AnUpdateDrivesTheFormFromDisabledButtonsToACompleteClient) {
   EXPECT_TRUE(c.speedStatus->isHidden());
   EXPECT_EQ(c.total_progress->Position(), c.total_progress->Max());
   EXPECT_EQ(c.file_progress->Position(), c.file_progress->Max());
+  EXPECT_TRUE(c.StartBtn->Enabled());
+  EXPECT_TRUE(c.FullCheckBtn->Enabled());
+}
+
+// The key lives in the launcher's own resources; this site is not signed.
+TEST_F(LauncherRun, LauncherWithAPublicKeyRefusesAnUnsignedSiteAndWritesNothing) {
+  platform::ResourceArchive resources = LauncherForms::WithSettings(Settings(server.BaseAddress()));
+  resources.Put({platform::ResourceType::RcData, std::u16string(kPublicKeyResourceName),
+                 MinisignPublicKeyLine(PublicHalf(NewMinisignKey())) + "\n"});
+  LauncherForms forms(std::move(resources));
+  forms.Start();
+  forms.WaitForWorker();
+
+  EXPECT_EQ(messages.Lines(),
+            std::vector<std::string>{
+                "Release refused: files.xml is not signed: files.xml.minisig is missing"});
+  MainFormControls& c = forms.controls();
+  EXPECT_EQ(c.lblStatus->Caption().toStdString(), "Could not update files");
+  EXPECT_FALSE(forms.interactive().Worker()->ClientInStep());
+  EXPECT_FALSE(std::filesystem::exists(forms.clientRoot() / "maps"));
+  EXPECT_FALSE(std::filesystem::exists(forms.clientRoot() / "readme.txt"));
   EXPECT_TRUE(c.StartBtn->Enabled());
   EXPECT_TRUE(c.FullCheckBtn->Enabled());
 }

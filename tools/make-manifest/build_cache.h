@@ -11,6 +11,7 @@ struct CachedEntry {
   std::uint64_t size = 0;       // of the content when it was compressed
   std::int64_t modifiedNs = 0;  // modification time then, nanoseconds
   std::string md5Hex;
+  std::string sha256Hex;  // empty for entries a cache of the first format recorded
   std::uint64_t compressedSize = 0;
   double timestamp = 0.0;  // as published in files.xml
 };
@@ -18,12 +19,19 @@ struct CachedEntry {
 // Keyed by manifest path.
 using BuildCache = std::map<std::string, CachedEntry>;
 
-// The cache file that make-manifest keeps beside files.xml.
+// Everything make-manifest keeps between runs for one published folder.
+struct PublishedState {
+  BuildCache files;
+  std::uint64_t lastRelease = 0;  // the release number it last signed; 0: none
+};
+
+// The name of the cache file that earlier make-manifest versions kept inside
+// the published folder, where anyone could fetch it.
 inline constexpr const char* kBuildCacheName = ".make-manifest-cache";
 
-// An absent file gives an empty cache; a damaged one is reported as a warning
-// and gives an empty cache too (everything is compressed again).
-BuildCache ReadBuildCache(const std::filesystem::path& file);
+// An absent file gives an empty state; a damaged one is reported as a warning
+// and gives an empty state too (everything is compressed again).
+PublishedState ReadBuildCache(const std::filesystem::path& file);
 
 // Replaces the file in one step. Throws platform::Exception on failure.
-void WriteBuildCache(const std::filesystem::path& file, const BuildCache& cache);
+void WriteBuildCache(const std::filesystem::path& file, const PublishedState& state);

@@ -6,6 +6,7 @@
 
 const char* const kUsageText =
     R"(Usage: make-manifest [OPTIONS] CLIENT_FOLDER OUTPUT_FOLDER
+       make-manifest --generate-key PREFIX
 
 Publishes a game client for the launcher: writes OUTPUT_FOLDER/files.xml and,
 beside it, every file of CLIENT_FOLDER compressed with bzip2 as <path>.bz2.
@@ -15,7 +16,14 @@ launcher's base address.
 Run it again after changing the client: files whose size and modification
 time are unchanged are not compressed again, the .bz2 files of files that are
 gone are removed, and files.xml is replaced in one step. What the last run
-published is kept in OUTPUT_FOLDER/.make-manifest-cache.
+published is kept in a cache file outside OUTPUT_FOLDER (see --cache); a
+cache that an earlier version left inside OUTPUT_FOLDER is moved there.
+
+Every entry names the MD5 and the SHA-256 digest of its file. With --sign the
+release is signed: OUTPUT_FOLDER/files.xml.minisig carries a minisign
+signature of files.xml whose trusted comment names the release number (one
+more than the last release signed for this folder), the time of signing and,
+with --expires, the time after which launchers refuse the release.
 
 Options:
   --launcher FILE   the launcher's executable: compressed to
@@ -28,6 +36,22 @@ Options:
   --once LIST       text file of paths: these files are only fetched when
                     missing, never replaced
   --jobs N          compress on N threads (default: one per processor)
+  --sign SECRET_KEY sign the release with this minisign secret key
+                    (unencrypted, as minisign -G -W or --generate-key write
+                    it); the launcher given with --launcher must carry its
+                    public half (tollbrook set --public-key)
+  --expires DAYS    with --sign: launchers refuse the release DAYS days after
+                    it was signed
+  --allow-unconfigured
+                    publish a launcher that has no settings (players who
+                    update to it cannot start it)
+  --cache FILE      where to keep what was published (default:
+                    $XDG_STATE_HOME/make-manifest/, or
+                    ~/.local/state/make-manifest/, one file per OUTPUT_FOLDER)
+  --generate-key PREFIX
+                    write a new key pair, PREFIX.pub and PREFIX.sec (readable
+                    by you only), and print the public key; nothing else is
+                    done
   --help            show this text
 
 Links are followed; dangling links, special files and names that cannot be
@@ -42,9 +66,9 @@ wrong command line.
 
 namespace {
 
-bool ParseJobs(std::string_view text, unsigned& jobs) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-  return error == std::errc() && end == text.data() + text.size() && jobs > 0;
+bool ParsePositive(std::string_view text, unsigned& number) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size() && number > 0;
 }
 
 CommandLine Refuse(std::string error) {
@@ -68,6 +92,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       folders.push_back(argument);
       continue;
     }
+    if (argument == "--allow-unconfigured") {
+      line.allowUnconfigured = true;
+      continue;
+    }
     if (i + 1 == argc) return Refuse(std::string(argument) + " needs a value");
     const std::string_view value = argv[++i];
     if (argument == "--launcher") {
@@ -77,11 +105,28 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     } else if (argument == "--once") {
       line.onceList = value;
     } else if (argument == "--jobs") {
-      if (!ParseJobs(value, line.jobs)) return Refuse("--jobs needs a number above 0");
+      if (!ParsePositive(value, line.jobs)) return Refuse("--jobs needs a number above 0");
+    } else if (argument == "--sign") {
+      line.secretKey = value;
+    } else if (argument == "--expires") {
+      unsigned days = 0;
+      if (!ParsePositive(value, days)) return Refuse("--expires needs a number of days above 0");
+      line.expiresDays = days;
+    } else if (argument == "--cache") {
+      line.cacheFile = value;
+    } else if (argument == "--generate-key") {
+      if (value.empty()) return Refuse("--generate-key needs a PREFIX");
+      line.keyPrefix = value;
     } else {
       return Refuse("unknown option " + std::string(argument));
     }
   }
+  if (!line.keyPrefix.empty()) {
+    if (argc != 3) return Refuse("--generate-key takes nothing else");
+    line.action = CommandLine::Action::GenerateKey;
+    return line;
+  }
+  if (line.expiresDays && !line.secretKey) return Refuse("--expires needs --sign");
   if (folders.size() != 2) return Refuse("expected CLIENT_FOLDER and OUTPUT_FOLDER");
   line.clientFolder = folders[0];
   line.outputFolder = folders[1];

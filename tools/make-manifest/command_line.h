@@ -5,7 +5,7 @@
 #include <string>
 
 struct CommandLine {
-  enum class Action { Build, ShowHelp, Fail };
+  enum class Action { Build, GenerateKey, ShowHelp, Fail };
   Action action = Action::Fail;
   std::string error;  // why the command line was refused (Action::Fail)
 
@@ -14,7 +14,12 @@ struct CommandLine {
   std::optional<std::filesystem::path> launcher;
   std::optional<std::filesystem::path> criticalList;
   std::optional<std::filesystem::path> onceList;
-  unsigned jobs = 0;  // 0: one per logical processor
+  std::optional<std::filesystem::path> cacheFile;
+  std::optional<std::filesystem::path> secretKey;  // --sign
+  std::optional<unsigned> expiresDays;
+  bool allowUnconfigured = false;
+  std::string keyPrefix;  // --generate-key
+  unsigned jobs = 0;      // 0: one per logical processor
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

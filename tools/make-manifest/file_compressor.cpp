@@ -9,6 +9,7 @@
 #include "platform/exception.h"
 #include "platform/file.h"
 #include "platform/md5.h"
+#include "platform/sha256.h"
 #include "system_failure.h"
 
 namespace {
@@ -42,12 +43,15 @@ std::string HexText(const platform::Md5Digest& digest) {
   return hex;
 }
 
-// Compresses everything source delivers into output; returns the content's digest.
-std::string CompressStream(platform::FileHandle& source, const fs::path& sourcePath,
-                           platform::FileHandle& output, const fs::path& outputPath) {
+// Compresses everything source delivers into output; returns the content's
+// digests (the compressed size is left to the caller).
+CompressedFile CompressStream(platform::FileHandle& source, const fs::path& sourcePath,
+                              platform::FileHandle& output, const fs::path& outputPath) {
   Bz2Compressor compressor;
   platform::Md5 digest;
+  platform::Sha256 sha256;
   LAUNCHER_ASSERT(digest.Start());
+  LAUNCHER_ASSERT(sha256.Start());
   bz_stream& stream = compressor.stream();
   std::vector<char> input(kChunkSize);
   std::vector<char> compressed(kChunkSize);
@@ -55,6 +59,7 @@ std::string CompressStream(platform::FileHandle& source, const fs::path& sourceP
     const std::ptrdiff_t read = source.Read(input.data(), input.size());
     if (read < 0) ThrowSystemFailure("cannot read", sourcePath, source.Error());
     LAUNCHER_ASSERT(digest.Add(input.data(), static_cast<std::size_t>(read)));
+    LAUNCHER_ASSERT(sha256.Add(input.data(), static_cast<std::size_t>(read)));
     const int action = read == 0 ? BZ_FINISH : BZ_RUN;
     stream.next_in = input.data();
     stream.avail_in = static_cast<unsigned int>(read);
@@ -71,8 +76,10 @@ std::string CompressStream(platform::FileHandle& source, const fs::path& sourceP
     } while (action == BZ_FINISH ? result != BZ_STREAM_END : stream.avail_in > 0);
     if (read == 0) {
       platform::Md5Digest finished{};
+      platform::Sha256Digest finishedSha256{};
       LAUNCHER_ASSERT(digest.Finish(finished));
-      return HexText(finished);
+      LAUNCHER_ASSERT(sha256.Finish(finishedSha256));
+      return {HexText(finished), platform::Sha256Hex(finishedSha256), 0};
     }
   }
 }
@@ -87,8 +94,7 @@ CompressedFile CompressFile(const fs::path& source, const fs::path& target) {
   platform::FileHandle output = platform::FileHandle::Create(temporary);
   if (!output.IsOpen()) ThrowSystemFailure("cannot create", temporary, output.Error());
   try {
-    CompressedFile result;
-    result.md5Hex = CompressStream(input, source, output, temporary);
+    CompressedFile result = CompressStream(input, source, output, temporary);
     output.Close();
     result.compressedSize = fs::file_size(temporary);
     fs::rename(temporary, target);

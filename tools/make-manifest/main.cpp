@@ -4,7 +4,9 @@
 #include <exception>
 #include <string>
 
+#include "cache_location.h"
 #include "command_line.h"
+#include "key_generation.h"
 #include "manifest_build.h"
 #include "path_list.h"
 #include "platform/processors.h"
@@ -20,6 +22,10 @@ BuildSettings SettingsFrom(const CommandLine& line) {
   if (line.criticalList) settings.critical = ReadPathList(*line.criticalList);
   if (line.onceList) settings.once = ReadPathList(*line.onceList);
   settings.jobs = line.jobs != 0 ? line.jobs : platform::LogicalProcessorCount();
+  settings.cacheFile = line.cacheFile ? *line.cacheFile : DefaultCacheFile(line.outputFolder);
+  settings.secretKey = line.secretKey;
+  settings.expiresDays = line.expiresDays;
+  settings.allowUnconfigured = line.allowUnconfigured;
   return settings;
 }
 
@@ -34,14 +40,22 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Fail:
       ReportError(line.error + " (make-manifest --help shows the usage)");
       return 2;
+    case CommandLine::Action::GenerateKey:
     case CommandLine::Action::Build:
       break;
   }
   try {
+    if (line.action == CommandLine::Action::GenerateKey) {
+      std::printf("%s\n", GenerateKeyPair(line.keyPrefix).c_str());
+      return 0;
+    }
     const BuildSummary summary = BuildManifest(SettingsFrom(line));
     std::printf("%zu files, %zu recompressed, %zu removed, %llu bytes\n", summary.files,
                 summary.recompressed, summary.removed,
                 static_cast<unsigned long long>(summary.bytes));
+    if (summary.release != 0) {
+      std::printf("signed release %llu\n", static_cast<unsigned long long>(summary.release));
+    }
     return 0;
   } catch (const std::exception& error) {
     ReportError(error.what());

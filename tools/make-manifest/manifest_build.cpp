@@ -4,13 +4,17 @@
 #include <vector>
 
 #include "build_cache.h"
+#include "cache_location.h"
 #include "client_tree.h"
 #include "file_compressor.h"
+#include "launcher_check.h"
 #include "manifest_writer.h"
 #include "parallel_jobs.h"
 #include "platform/exception.h"
 #include "platform/file.h"
+#include "platform/sha256.h"
 #include "published_timestamp.h"
+#include "release_signing.h"
 #include "report.h"
 #include "stale_files.h"
 #include "system_failure.h"
@@ -84,17 +88,47 @@ void CompressChanged(const std::vector<const SourceFile*>& changed, unsigned job
   for (std::size_t i = 0; i < changed.size(); ++i) {
     const SourceFile& file = *changed[i];
     next[file.manifestPath] = {
-        file.size, file.modifiedNs, compressed[i].md5Hex, compressed[i].compressedSize,
+        file.size,
+        file.modifiedNs,
+        compressed[i].md5Hex,
+        compressed[i].sha256Hex,
+        compressed[i].compressedSize,
         PublishedTimestamp(file, compressed[i].md5Hex, published, newestPublished)};
   }
 }
 
-void WriteManifest(const BuildSettings& settings, const std::optional<SourceFile>& launcher,
-                   const std::vector<SourceFile>& files, const BuildCache& next) {
+// The SHA-256 of a file's content, for an unchanged file that a cache of the
+// first format recorded without one.
+std::string ContentSha256(const fs::path& file) {
+  platform::FileHandle input = platform::FileHandle::OpenForReading(file);
+  if (!input.IsOpen()) ThrowSystemFailure("cannot read", file, input.Error());
+  platform::Sha256 digest;
+  LAUNCHER_ASSERT(digest.Start());
+  std::vector<char> block(65536);
+  for (;;) {
+    const std::ptrdiff_t read = input.Read(block.data(), block.size());
+    if (read < 0) ThrowSystemFailure("cannot read", file, input.Error());
+    if (read == 0) break;
+    LAUNCHER_ASSERT(digest.Add(block.data(), static_cast<std::size_t>(read)));
+  }
+  platform::Sha256Digest value{};
+  LAUNCHER_ASSERT(digest.Finish(value));
+  return platform::Sha256Hex(value);
+}
+
+void WriteOrFail(const fs::path& file, const std::string& bytes) {
+  if (const int error = platform::WriteFileAtomically(file, bytes); error != 0) {
+    ThrowSystemFailure("cannot write", file, error);
+  }
+}
+
+std::string ManifestText(const BuildSettings& settings, const std::optional<SourceFile>& launcher,
+                         const std::vector<SourceFile>& files, const BuildCache& next) {
   const auto entryOf = [&](const SourceFile& file) {
     const CachedEntry& entry = next.at(file.manifestPath);
     return ManifestEntry{file.manifestPath,
                          entry.md5Hex,
+                         entry.sha256Hex,
                          entry.compressedSize,
                          entry.timestamp,
                          settings.critical.contains(file.manifestPath),
@@ -104,11 +138,22 @@ void WriteManifest(const BuildSettings& settings, const std::optional<SourceFile
   if (launcher) self = entryOf(*launcher);
   std::vector<ManifestEntry> entries;
   for (const SourceFile& file : files) entries.push_back(entryOf(file));
-  const fs::path manifestFile = settings.outputFolder / "files.xml";
-  if (const int error = platform::WriteFileAtomically(manifestFile, RenderManifest(self, entries));
-      error != 0) {
-    ThrowSystemFailure("cannot write", manifestFile, error);
+  return RenderManifest(self, entries);
+}
+
+// files.xml, then its signature (or no signature at all for an unsigned
+// release: one left from a signed run would no longer match).
+void PublishManifest(const fs::path& output, const std::string& manifest,
+                     const std::optional<std::string>& signature) {
+  WriteOrFail(output / "files.xml", manifest);
+  const fs::path signatureFile = output / kSignatureName;
+  if (signature) {
+    WriteOrFail(signatureFile, *signature);
+    return;
   }
+  std::error_code error;
+  fs::remove(signatureFile, error);
+  if (error) ThrowSystemFailure("cannot remove", signatureFile, error.value());
 }
 
 }  // namespace
@@ -117,6 +162,16 @@ BuildSummary BuildManifest(const BuildSettings& settings) {
   const fs::path& output = settings.outputFolder;
   if (IsSameOrInside(output, settings.clientFolder)) {
     throw platform::Exception("the output folder must lie outside the client folder");
+  }
+  if (IsSameOrInside(settings.cacheFile, output)) {
+    throw platform::Exception("the cache file must lie outside the output folder");
+  }
+  std::optional<MinisignSecretKey> signingKey;
+  if (settings.secretKey) signingKey = ReadSecretKey(*settings.secretKey);
+  if (settings.launcher) {
+    std::optional<MinisignPublicKey> signingHalf;
+    if (signingKey) signingHalf = PublicHalf(*signingKey);
+    CheckPublishedLauncher(*settings.launcher, settings.allowUnconfigured, signingHalf);
   }
   std::vector<SourceFile> files = ListClientFiles(settings.clientFolder);
   std::optional<SourceFile> launcher;
@@ -127,29 +182,43 @@ BuildSummary BuildManifest(const BuildSettings& settings) {
   if (const int error = platform::CreateFolders(output); error != 0) {
     ThrowSystemFailure("cannot create", output, error);
   }
-  const fs::path cacheFile = output / kBuildCacheName;
-  const BuildCache published = ReadBuildCache(cacheFile);
+  if (const int error = platform::CreateFolders(settings.cacheFile.parent_path()); error != 0) {
+    ThrowSystemFailure("cannot create", settings.cacheFile.parent_path(), error);
+  }
+  MoveCacheOutOfOutput(output, settings.cacheFile);
+  const PublishedState previous = ReadBuildCache(settings.cacheFile);
+  const BuildCache& published = previous.files;
 
-  BuildCache next;
+  PublishedState state{{}, previous.lastRelease};
+  BuildCache& next = state.files;
   std::vector<const SourceFile*> changed;
   const auto sort = [&](const SourceFile& file) {
-    if (IsUnchanged(file, published, output)) {
-      next[file.manifestPath] = published.at(file.manifestPath);
-    } else {
+    if (!IsUnchanged(file, published, output)) {
       changed.push_back(&file);
+      return;
     }
+    CachedEntry& entry = next[file.manifestPath] = published.at(file.manifestPath);
+    if (entry.sha256Hex.empty()) entry.sha256Hex = ContentSha256(file.location);
   };
   if (launcher) sort(*launcher);
   std::ranges::for_each(files, sort);
   CompressChanged(changed, settings.jobs, output, published, next);
 
-  // The new manifest goes live before the files it no longer names disappear.
-  WriteManifest(settings, launcher, files, next);
+  const std::string manifest = ManifestText(settings, launcher, files, next);
+  std::optional<std::string> signature;
   BuildSummary summary;
+  if (signingKey) {
+    state.lastRelease =
+        std::max(previous.lastRelease, PublishedRelease(output / kSignatureName)) + 1;
+    signature = SignRelease(*signingKey, manifest, state.lastRelease, settings.expiresDays);
+    summary.release = state.lastRelease;
+  }
+  // The new manifest goes live before the files it no longer names disappear.
+  PublishManifest(output, manifest, signature);
   for (const auto& [path, entry] : published) {
     if (!next.contains(path) && RemoveStaleFile(output, path)) ++summary.removed;
   }
-  WriteBuildCache(cacheFile, next);
+  WriteBuildCache(settings.cacheFile, state);
 
   summary.files = next.size();
   summary.recompressed = changed.size();

@@ -5,8 +5,8 @@
 namespace {
 
 std::string CommonAttributes(const ManifestEntry& entry) {
-  return " path=\"" + EscapedAttribute(entry.path) + "\" hash=\"" + entry.md5Hex + "\" size=\"" +
-         std::to_string(entry.compressedSize) + "\"";
+  return " path=\"" + EscapedAttribute(entry.path) + "\" hash=\"" + entry.md5Hex + "\" sha256=\"" +
+         entry.sha256Hex + "\" size=\"" + std::to_string(entry.compressedSize) + "\"";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 struct ManifestEntry {
   std::string path;  // UTF-8, "\" between folders
   std::string md5Hex;
+  std::string sha256Hex;
   std::uint64_t compressedSize = 0;
   double timestamp = 0.0;
   bool critical = false;
@@ -15,7 +16,7 @@ struct ManifestEntry {
 };
 
 // The text of files.xml: the launcher's own entry first when there is one
-// (path, hash and size only), then the entries in the given order. An entry
+// (path, hash, sha256 and size only), then the entries in the given order. An entry
 // is a "critical" element when critical and a "file" element otherwise, with
 // an empty "once" attribute when once.
 std::string RenderManifest(const std::optional<ManifestEntry>& self,

@@ -1,11 +1,13 @@
 // tollbrook: writes a launcher build's settings and link addresses into its
 // executable. See kUsage below; exit codes in report.h.
 
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
 
 #include "commands.h"
+#include "engine/public_keys.h"
 #include "report.h"
 
 namespace {
@@ -14,13 +16,17 @@ constexpr char kUsage[] =
     "usage: tollbrook show LAUNCHER\n"
     "       tollbrook set LAUNCHER [--out FILE] [--spare-text T] [--base-address URL]\n"
     "                 [--shortcut-name NAME] [--icon-switch T] [--spare-switch T]\n"
-    "                 [--game-path PATH]\n"
+    "                 [--game-path PATH] [--public-key KEY]\n"
     "       tollbrook links LAUNCHER [--out FILE] [--website URL] [--account URL]\n"
     "                 [--discord URL] [--youtube URL] [--instagram URL] [--facebook URL]\n"
     "show prints the six settings texts; set replaces the texts given and keeps\n"
     "the others (icon-switch \"0\": the launcher makes a desktop shortcut on every\n"
-    "start). links without options prints the link addresses, with options\n"
-    "replaces the ones given. --out writes a copy and leaves LAUNCHER as it is.";
+    "start). --public-key makes the launcher accept only releases signed with\n"
+    "that minisign key (\"RW...\", the second line of the .pub file); several\n"
+    "keys, separated by blanks, are accepted alike (for a key rotation). links\n"
+    "without options prints the link addresses, with options replaces the ones\n"
+    "given. --out writes a copy and leaves LAUNCHER as it is.\n"
+    "       tollbrook --help: this text.";
 
 int Usage(const std::string& problem) {
   ReportError(problem + "\n" + kUsage);
@@ -28,6 +34,10 @@ int Usage(const std::string& problem) {
 }
 
 int Run(std::string_view command, int argc, const char* const* argv) {
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::puts(kUsage);
+    return kDone;
+  }
   if (command == "show") {
     if (argc != 3) return Usage("show takes the launcher only");
     Options options;
@@ -35,8 +45,13 @@ int Run(std::string_view command, int argc, const char* const* argv) {
     return ShowSettings(options);
   }
   if (command == "set") {
-    const Options options = ParseOptions(argc, argv, 2, kSettingsOptions);
+    const Options options = ParseOptions(argc, argv, 2, kSetOptions);
     if (!options.error.empty()) return Usage(options.error);
+    const auto publicKey = options.values.find("public-key");
+    if (publicKey != options.values.end() && !ParsePublicKeyList(publicKey->second)) {
+      return Usage("--public-key needs minisign public keys (\"RW...\"), not \"" +
+                   publicKey->second + "\"");
+    }
     return SetSettings(options);
   }
   if (command == "links") {

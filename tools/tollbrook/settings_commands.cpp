@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "commands.h"
+#include "engine/public_keys.h"
 #include "launcher_file.h"
 #include "platform/code_page.h"
+#include "platform/exception.h"
 #include "report.h"
 #include "window/settings_resource.h"
 #include "window/settings_texts.h"
@@ -50,8 +52,9 @@ std::optional<std::string> SettingsBytes(const std::filesystem::path& launcher) 
 
 }  // namespace
 
-const std::array<std::string_view, 6> kSettingsOptions = {
-    "spare-text", "base-address", "shortcut-name", "icon-switch", "spare-switch", "game-path"};
+const std::array<std::string_view, 7> kSetOptions = {"spare-text",  "base-address", "shortcut-name",
+                                                     "icon-switch", "spare-switch", "game-path",
+                                                     "public-key"};
 
 int ShowSettings(const Options& options) {
   const std::optional<std::string> bytes = SettingsBytes(options.launcher);
@@ -68,10 +71,48 @@ int ShowSettings(const Options& options) {
     const std::string line = std::string(key) + "=" + platform::Utf16ToUtf8((*texts).*text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
+  const std::optional<std::string> keyText =
+      ReadPublicKeyResource(ReadLauncherResources(options.launcher));
+  if (keyText) {
+    const auto keys = ParsePublicKeyList(*keyText);
+    if (!keys) {
+      ReportError(options.launcher.string() + " has a damaged public key");
+      return kFailed;
+    }
+    std::string line = "publicKey=";
+    for (std::size_t i = 0; i < keys->size(); ++i) {
+      line += (i == 0 ? "" : " ") + MinisignPublicKeyLine((*keys)[i]);
+    }
+    line += "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
   return kDone;
 }
 
+namespace {
+
+// Writes the public keys given with --public-key (checked by the caller).
+void SetPublicKeys(const std::filesystem::path& launcher,
+                   const std::optional<std::filesystem::path>& out, const std::string& given) {
+  const auto keys = ParsePublicKeyList(given);
+  LAUNCHER_ASSERT(keys.has_value());
+  WriteLauncherResource(launcher, out,
+                        {platform::ResourceType::RcData, std::u16string(kPublicKeyResourceName),
+                         ComposePublicKeyList(*keys)});
+}
+
+}  // namespace
+
 int SetSettings(const Options& options) {
+  const auto publicKey = options.values.find("public-key");
+  if (publicKey != options.values.end()) {
+    SetPublicKeys(options.launcher, options.out, publicKey->second);
+    if (options.values.size() == 1) return kDone;
+  }
+  // With --out the keys went into the copy, which the texts then go into too.
+  const bool copied = publicKey != options.values.end() && options.out;
+  const std::filesystem::path& launcher = copied ? *options.out : options.launcher;
+  const std::optional<std::filesystem::path> out = copied ? std::nullopt : options.out;
   const std::optional<std::string> bytes = SettingsBytes(options.launcher);
   std::optional<SettingsTexts> stored = bytes ? ParseSettingsResource(*bytes) : std::nullopt;
   // Damaged settings are what set repairs: the texts not given start empty.
@@ -89,7 +130,7 @@ int SetSettings(const Options& options) {
                   "\" does not end with \"/\": the launcher will refuse to start");
   }
   WriteLauncherResource(
-      options.launcher, options.out,
+      launcher, out,
       {platform::ResourceType::RcData, kSettingsResourceId, ComposeSettingsResource(texts)});
   return kDone;
 }

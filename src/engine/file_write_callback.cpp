@@ -1,0 +1,111 @@
+#include "engine/file_write_callback.h"
+
+#include <string>
+
+#include "engine/texts.h"
+#include "engine/transfer.h"
+#include "engine/transfer_progress.h"
+#include "engine/update_run.h"
+#include "engine/window_binding.h"
+#include "platform/code_page.h"
+#include "platform/exception.h"
+
+namespace {
+
+using platform::MessageIcon;
+
+// Shows the entries as the writer starts and ends them.
+class EntryReports final : public StreamWriter::Listener {
+ public:
+  explicit EntryReports(UpdateRun& run) : run_(run) {}
+
+  void EntryStarted(const File& entry, bool first) override {
+    if (first) {
+      run_.SetStatus(text_id::kDownloading, entry.path);
+      run_.Binding().ShowTransferLabels(true);
+      run_.fields.SetFilePosition(0).SetFileMax(entry.size).SetSpeedText(u"");
+      run_.Binding().ApplyFields(run_.fields);
+      run_.bytesAtSample = 0;
+      return;
+    }
+    run_.fields.SetStatusText(ComposeStatus(run_.Text(text_id::kDownloading), entry.path))
+        .SetFilePosition(0)
+        .SetFileMax(entry.size);
+  }
+
+  void EntryFinished(const File& entry, DigestCheck check) override {
+    if (check == DigestCheck::Matched) return;
+    run_.hashMismatch = true;
+    if (check == DigestCheck::WrongMd5) {
+      run_.Report(u"Hashes mismatch!", entry.path, MessageIcon::Error);
+    } else {
+      run_.Report(u"Wrong SHA-256: " + entry.path, u"Hashes mismatch!", MessageIcon::Error);
+    }
+  }
+
+ private:
+  UpdateRun& run_;
+};
+
+// "<path>: <reason>" of a failed file operation.
+std::u16string FileReason(const File& entry, int error) {
+  return entry.path + u": " + platform::SystemErrorText(error);
+}
+
+void ReportRefusal(UpdateRun& run, const StreamOutcome& outcome, const char* data,
+                   std::size_t length) {
+  const File& entry = *run.writer.Current();
+  switch (outcome.step) {
+    case StreamStep::OpenFailed:
+      if (outcome.firstEntry) {
+        run.Report(run.Text(text_id::kFileInUse) + u"\n\n" + FileReason(entry, outcome.systemError),
+                   platform::DecimalText(outcome.systemError), MessageIcon::Error);
+      } else {
+        run.Report(entry.path + u"\n" + platform::SystemErrorText(outcome.systemError),
+                   platform::DecimalText(outcome.systemError), MessageIcon::None);
+      }
+      return;
+    case StreamStep::WriteFailed:
+      run.Report(u"n = " + platform::DecimalText(static_cast<long long>(outcome.written)) +
+                     u", sizeof(buffer) - strm.avail_out = " +
+                     platform::DecimalText(static_cast<long long>(outcome.attempted)) + u"\n" +
+                     FileReason(entry, outcome.systemError),
+                 platform::DecimalText(outcome.systemError), MessageIcon::Error);
+      return;
+    case StreamStep::NotBzip2:
+      LastServerMessage() = platform::FromAnsi(std::string_view(data, length));
+      run.bytesReceived += static_cast<std::int64_t>(outcome.consumed);
+      return;
+    case StreamStep::DecodeError:
+      run.Report(platform::FromAnsi(std::string_view(data, length)),
+                 u"BZ_Error: " + platform::DecimalText(outcome.decoderResult), MessageIcon::None);
+      return;
+    case StreamStep::Accepted:
+      return;
+  }
+}
+
+std::size_t WriteChunk(UpdateRun& run, const char* data, std::size_t length) {
+  EntryReports reports(run);
+  const StreamOutcome outcome = run.writer.Write(data, length, reports);
+  run.lastStep = outcome.step;
+  if (outcome.step != StreamStep::Accepted) {
+    ReportRefusal(run, outcome, data, length);
+    return 0;
+  }
+  run.bytesReceived += static_cast<std::int64_t>(length);
+  ReportChunkProgress(run);
+  return length;
+}
+
+}  // namespace
+
+std::u16string& LastServerMessage() {
+  static std::u16string message;
+  return message;
+}
+
+std::size_t FileWriteCallback(char* data, std::size_t size, std::size_t count, void* target) {
+  auto& run = *static_cast<UpdateRun*>(target);
+  return GuardCallback(run, [&] { return WriteChunk(run, data, size * count); });
+}

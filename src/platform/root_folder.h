@@ -1,0 +1,120 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+
+namespace platform {
+
+// The error of an operation whose path, through a symbolic link or a ".."
+// step, would leave the root folder.
+inline constexpr int kLeadsOutside = 18;  // EXDEV, as openat2 reports it
+// The error of a read of something that is not a regular file (a device, a
+// named pipe, a folder).
+inline constexpr int kNotARegularFile = 19;  // ENODEV
+
+// A folder held open by a descriptor, below which every file is opened
+// relative to it. The kernel resolves each path beneath the folder at open
+// time (openat2 with RESOLVE_BENEATH): a symbolic link that stays inside is
+// followed, one that leads outside fails with kLeadsOutside, and there is no
+// window between a test and the open. Relative paths use "/" between folders.
+// Errors are errno values.
+class RootFolder {
+ public:
+  RootFolder() = default;
+  ~RootFolder();
+  RootFolder(RootFolder&& other) noexcept;
+  RootFolder& operator=(RootFolder&& other) noexcept;
+  RootFolder(const RootFolder&) = delete;
+  RootFolder& operator=(const RootFolder&) = delete;
+
+  static RootFolder Open(const std::filesystem::path& folder);
+  bool IsOpen() const { return fd_ >= 0; }
+  int Error() const { return error_; }
+  const std::filesystem::path& path() const { return path_; }
+
+  // A regular file for reading. Opening never blocks: a named pipe or a
+  // device fails with kNotARegularFile.
+  FileHandle OpenForReading(const std::filesystem::path& relative) const;
+  // 0 when a folder is there (links inside the root followed), else the error.
+  int FindFolder(const std::filesystem::path& relative) const;
+  // One folder level. 0 or the error (EEXIST when something is there).
+  int CreateFolder(const std::filesystem::path& relative) const;
+  // The folder and its missing parents. 0 or the error.
+  int CreateFolders(const std::filesystem::path& relative) const;
+  // Adds execute permission to a file wherever read permission is granted.
+  // 0 or the error.
+  int MakeExecutable(const std::filesystem::path& relative) const;
+  // Removes a file; 0 or the error (ENOENT when there was none).
+  int Remove(const std::filesystem::path& relative) const;
+  // 0 when a file is at `relative` (a regular file's permission bits then
+  // go to `mode`), EISDIR for a folder, else the error (ENOENT,
+  // kLeadsOutside, ...).
+  int TargetMode(const std::filesystem::path& relative, unsigned& mode) const;
+  // The size of a regular file, or -1 when there is none.
+  long long FileSize(const std::filesystem::path& relative) const;
+  // Replaces a file's content through a temporary file beside it named
+  // <name><temporarySuffix>, renamed over it once written. 0 or the error.
+  int WriteAtomically(const std::filesystem::path& relative, std::string_view bytes,
+                      const std::string& temporarySuffix) const;
+  // An exclusive lock on a lock file of the folder, held until the handle is
+  // closed or the process ends. EWOULDBLOCK when another process holds it.
+  FileHandle Lock(const std::string& lockFileName) const;
+
+  // The descriptor of the folder that holds `relative` (resolved beneath the
+  // root) and the name inside it; fd < 0 with the error otherwise.
+  struct Parent {
+    FileHandle folder;
+    std::string name;
+  };
+  Parent OpenParent(const std::filesystem::path& relative) const;
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+  std::filesystem::path path_;
+};
+
+// A file written beside its target under a temporary name and moved over the
+// target only by Commit: until then the target keeps its previous content, and
+// an abandoned file is removed. The target's permissions carry over.
+class PendingFile {
+ public:
+  PendingFile() = default;
+  ~PendingFile();
+  PendingFile(PendingFile&& other) noexcept = default;
+  PendingFile& operator=(PendingFile&& other) noexcept;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  // Creates (or truncates) <target><suffix> in the target's folder. A target
+  // that leads outside the root fails with kLeadsOutside, a folder in its
+  // place with EISDIR; nothing is created then.
+  static PendingFile Begin(const RootFolder& root, const std::filesystem::path& target,
+                           const std::string& suffix);
+  bool IsOpen() const { return file_.IsOpen(); }
+  int Error() const { return error_ != 0 ? error_ : file_.Error(); }
+
+  std::size_t Write(const void* data, std::size_t size) { return file_.Write(data, size); }
+  // Starts the content again from its first byte. 0 or the error.
+  int Rewind();
+  // Moves the file over its target. 0 or the error (the file is removed then).
+  int Commit();
+  // Removes the temporary file.
+  void Abandon();
+
+ private:
+  FileHandle folder_;
+  FileHandle file_;
+  std::string name_;
+  std::string temporaryName_;
+  int error_ = 0;
+};
+
+// A system error in words ("No space left on device"); kLeadsOutside reads
+// "it leads outside the client folder".
+std::u16string SystemErrorText(int error);
+
+}  // namespace platform

@@ -1,0 +1,174 @@
+// Update runs against a server that breaks its replies: every broken transfer
+// is tried again, no run waits for ever, and no failure costs the player a
+// good file.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "support/fault_server.h"
+#include "support/temp_folder.h"
+#include "support/test_site.h"
+#include "support/update_run.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr std::int64_t kLarge = 9'437'185;  // fetched alone, by GET
+// Random bytes: their bzip2 form is as large as they are, so a reply can
+// break in the middle of it.
+std::string RandomBytes(std::size_t count) {
+  std::mt19937 generator(7);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator());
+  return bytes;
+}
+
+const std::string kBig = RandomBytes(200'000);
+
+class TransferFault : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    client_.Write("big.dat", "the good old file");
+    client_.Write("data.dat", DoubleBytes(1.0));
+    site_.Add({.path = "big.dat", .content = kBig, .timestamp = 2.0, .size = kLarge});
+    site_.Publish();
+    server_.emplace(site_.root());
+  }
+
+  UpdateOutcome Update() {
+    UpdateRequest request;
+    request.client = client_.path();
+    request.baseAddress = server_->BaseAddress();
+    request.storedTimestamp = 1.0;
+    request.manifestLimit = manifestLimit_;
+    return RunUpdate(request);
+  }
+
+  std::string Address(const std::string& path) const { return server_->BaseAddress() + path; }
+
+  // The client's files other than the lock file.
+  std::vector<std::string> ClientNames() const {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(client_.path())) {
+      const std::string name = item.path().filename().string();
+      if (name != ".update.lock") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TestSite site_;
+  TempFolder client_;
+  std::optional<FaultServer> server_;
+  std::size_t manifestLimit_ = 64u << 20;
+};
+
+TEST_F(TransferFault, BrokenTransfersAreTriedAgainAndTheRunSucceeds) {
+  struct Case {
+    const char* name;
+    std::string path;
+    FaultRule rule;
+  };
+  const std::vector<Case> cases = {
+      {"manifest reset", "files.xml", {.fault = Fault::Reset, .after = 10, .times = 2}},
+      {"manifest stall", "files.xml", {.fault = Fault::Stall, .after = 10, .times = 1}},
+      {"entry cut short", "big.dat.bz2", {.fault = Fault::Cut, .after = 5'000, .times = 2}},
+      {"entry reset", "big.dat.bz2", {.fault = Fault::Reset, .after = 5'000, .times = 1}},
+      {"entry stall", "big.dat.bz2", {.fault = Fault::Stall, .after = 5'000, .times = 1}},
+      {"entry 503", "big.dat.bz2", {.fault = Fault::Status, .times = 2, .status = 503}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    client_.Write("big.dat", "the good old file");
+    server_->Break(c.path, c.rule);
+
+    const UpdateOutcome run = Update();
+
+    EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+    EXPECT_TRUE(run.inStep);
+    EXPECT_EQ(server_->Requests(c.path), c.rule.times + 1);
+    EXPECT_EQ(ReadFileBytes(client_ / "big.dat"), kBig);
+    EXPECT_EQ(ClientNames(), (std::vector<std::string>{"big.dat", "data.dat"}));
+  }
+}
+
+TEST_F(TransferFault, AnEntryThatNeverArrivesLeavesTheOldFileAndSaysWhy) {
+  struct Case {
+    const char* name;
+    FaultRule rule;
+    std::string reason;
+    int requests;
+  };
+  const std::vector<Case> cases = {
+      {"always cut", {.fault = Fault::Cut, .after = 5'000}, "transfer closed with", 3},
+      {"always stalled", {.fault = Fault::Stall, .after = 5'000}, "Operation too slow", 3},
+      {"not found", {.fault = Fault::Status, .status = 404, .body = "gone"}, ": HTTP 404", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    client_.Write("big.dat", "the good old file");
+    server_->Break("big.dat.bz2", c.rule);
+
+    const UpdateOutcome run = Update();
+
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_THAT(run.messages[0],
+                HasSubstr("Unable to download...: big.dat\n" + Address("big.dat.bz2")));
+    EXPECT_THAT(run.messages[0], HasSubstr(c.reason));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(server_->Requests("big.dat.bz2"), c.requests);
+    EXPECT_EQ(ReadFileBytes(client_ / "big.dat"), "the good old file");
+    EXPECT_EQ(ReadFileBytes(client_ / "data.dat"), DoubleBytes(1.0));
+    EXPECT_EQ(ClientNames(), (std::vector<std::string>{"big.dat", "data.dat"}));
+  }
+}
+
+TEST_F(TransferFault, AManifestWithAnErrorStatusIsNoManifest) {
+  // An empty document as the error page's body was once taken for an empty
+  // manifest: "All files are up to date".
+  server_->Break("files.xml", {.fault = Fault::Status, .status = 404, .body = "<files/>"});
+
+  const UpdateOutcome run = Update();
+
+  EXPECT_THAT(run.messages, ElementsAre("Unable to download...: files.xml\n" +
+                                        Address("files.xml") + ": HTTP 404"));
+  EXPECT_EQ(run.statuses.back(), "Could not update files");
+  EXPECT_EQ(run.ending, TDownloaderThread::Ending::EndPhase);
+  EXPECT_FALSE(run.inStep);
+  EXPECT_EQ(server_->Requests("files.xml"), 1);
+}
+
+TEST_F(TransferFault, AManifestThatNeverEndsIsCutOffAtItsLimit) {
+  manifestLimit_ = 1u << 20;
+  server_->Break("files.xml", {.fault = Fault::Endless});
+
+  const UpdateOutcome run = Update();
+
+  EXPECT_THAT(run.messages, ElementsAre("Unable to download...: files.xml\n" +
+                                        Address("files.xml") + ": the reply is larger than 1 MiB"));
+  EXPECT_EQ(run.ending, TDownloaderThread::Ending::EndPhase);
+  EXPECT_EQ(server_->Requests("files.xml"), 1);
+}
+
+TEST_F(TransferFault, AManifestServerThatStallsEndsTheRunWithAReport) {
+  server_->Break("files.xml", {.fault = Fault::Stall, .after = 5});
+
+  const UpdateOutcome run = Update();
+
+  ASSERT_EQ(run.messages.size(), 1u);
+  EXPECT_THAT(run.messages[0], HasSubstr("files.xml\n" + Address("files.xml") + ": "));
+  EXPECT_THAT(run.messages[0], HasSubstr("Operation too slow"));
+  EXPECT_EQ(run.ending, TDownloaderThread::Ending::EndPhase);
+  EXPECT_EQ(server_->Requests("files.xml"), 3);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// What the fault server does to a reply.
+enum class Fault {
+  Stall,    // the header and `after` bytes, then nothing until the client leaves
+  Reset,    // the header and `after` bytes, then a connection reset
+  Cut,      // the header (full length) and `after` bytes, then an orderly close
+  Status,   // the status `status` with `body`
+  Endless,  // the header without a length, then bytes until the client leaves
+};
+
+struct FaultRule {
+  Fault fault = Fault::Stall;
+  std::size_t after = 0;
+  int times = -1;  // the first `times` requests of the path; -1: every one
+  int status = 500;
+  std::string body;
+};
+
+// A small HTTP server on 127.0.0.1 and a free port that serves the files of a
+// folder to GET requests, and breaks the replies of chosen paths the way
+// networks and servers break them. Connections are served on threads of their
+// own, so a stalled reply does not hold up the next request. Stopped by the
+// destructor.
+class FaultServer {
+ public:
+  explicit FaultServer(std::filesystem::path documentRoot);
+  ~FaultServer();
+  FaultServer(const FaultServer&) = delete;
+  FaultServer& operator=(const FaultServer&) = delete;
+
+  // Applies to requests of `path` (as in the address, "/" between folders,
+  // without the leading "/") from now on.
+  void Break(const std::string& path, const FaultRule& rule);
+  std::string BaseAddress() const;
+  // GET requests of a path so far.
+  int Requests(const std::string& path) const;
+
+ private:
+  void Accept();
+  void Serve(int connection);
+  bool WaitForStop(int connection) const;
+
+  std::filesystem::path root_;
+  int listener_ = -1;
+  int stopPipe_[2] = {-1, -1};
+  int port_ = 0;
+  mutable std::mutex lock_;
+  std::map<std::string, FaultRule> rules_;
+  std::map<std::string, int> requests_;
+  std::vector<std::thread> connections_;
+  std::thread acceptor_;
+};
