@@ -3,7 +3,9 @@
 #include <array>
 #include <utility>
 
+#include "engine/download_phase.h"
 #include "engine/file_md5.h"
+#include "engine/large_entry_fetch.h"
 #include "engine/window_binding.h"
 #include "platform/client_path.h"
 #include "platform/code_page.h"
@@ -56,7 +58,12 @@ void TCheckerThread::Execute() {
     if (stop) return;
     // Only this checker took the entry, so its mark needs no lock.
     File& entry = list_[index];
-    if (IsCurrent(entry)) entry.size = 0;
+    if (!IsCurrent(entry)) continue;
+    // Bytes a broken run saved for a large entry are of no more use.
+    if (entry.size > kLargeEntrySize) {
+      root_.Remove(platform::Utf16ToUtf8(platform::WithSlashes(entry.path)) + kSavedStreamSuffix);
+    }
+    entry.size = 0;
   }
 }
 

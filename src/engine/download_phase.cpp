@@ -8,6 +8,7 @@
 #include "engine/bz2_compress.h"
 #include "engine/entry_fetch.h"
 #include "engine/file_write_callback.h"
+#include "engine/large_entry_fetch.h"
 #include "engine/text_conversion.h"
 #include "engine/texts.h"
 #include "engine/transfer.h"
@@ -63,7 +64,7 @@ bool FetchAlone(UpdateRun& run) {
           ".bz2",
       "%2F", "/");
   TransferResult failure;
-  if (FetchEntry(run, single.get(), run.requestAddress, failure)) return true;
+  if (FetchLargeEntry(run, single.get(), run.requestAddress, failure)) return true;
   return FailOnEntry(run, FailureReason(failure, run.requestAddress));
 }
 

@@ -19,14 +19,14 @@
 #include "platform/code_page.h"
 #include "platform/exception.h"
 
-TDownloaderThread::TDownloaderThread(const DownloadSettings& settings, double& storedTimestamp)
-    : settings_(settings), storedTimestampRef_(storedTimestamp) {
-  if (settings_.baseAddress.empty() || settings_.baseAddress.back() != u'/') {
-    settings_.binding->Report(u"Address is not ending with \"/\"! (Did you use Tollbrook?)",
-                              u"Error", platform::MessageIcon::Error);
+TDownloaderThread::TDownloaderThread(const DownloadSettings& runSettings, double& storedTimestamp)
+    : settings(runSettings), storedTimestampRef_(storedTimestamp) {
+  if (settings.baseAddress.empty() || settings.baseAddress.back() != u'/') {
+    settings.binding->Report(u"Address is not ending with \"/\"! (Did you use Tollbrook?)",
+                             u"Error", platform::MessageIcon::Error);
     startable_ = false;
     ending_ = Ending::ProcessExit;
-    settings_.binding->EndProcess(1);
+    settings.binding->EndProcess(1);
     return;
   }
   LAUNCHER_ASSERT(curl_global_init(CURL_GLOBAL_DEFAULT) == 0);
@@ -60,12 +60,12 @@ void TDownloaderThread::RunGuarded() {
 }
 
 void TDownloaderThread::Execute() {
-  UpdateRun run(settings_, storedTimestampRef_, terminated_);
+  UpdateRun run(settings, storedTimestampRef_, terminated_);
   // One run per client folder: the lock is the system's, so it goes with the
   // process that holds it, however that process ends.
   const platform::FileHandle lock = run.root.Lock(kLockFileName);
   if (!lock.IsOpen()) {
-    const std::u16string folder = platform::Utf8ToUtf16(settings_.clientRoot.string());
+    const std::u16string folder = platform::Utf8ToUtf16(settings.clientRoot.string());
     run.Report(lock.Error() == EWOULDBLOCK
                    ? u"Another update of this folder is running: " + folder
                    : folder + u": " + platform::SystemErrorText(lock.Error()),
@@ -111,7 +111,7 @@ void TDownloaderThread::Run(UpdateRun& run) {
   std::vector<File> list(manifest.begin(), manifest.end());
   manifest.clear();
 
-  const bool quick = !settings_.fullCheck && storedTimestampRef_ != 0.0;
+  const bool quick = !settings.fullCheck && storedTimestampRef_ != 0.0;
   CheckFiles(run, list, quick ? 1 : 0, storedTimestampRef_);
   OrderForDownload(list);
 
@@ -129,7 +129,7 @@ void TDownloaderThread::Run(UpdateRun& run) {
   // A run in which an entry failed its digest check leaves data.dat alone, so
   // that the next quick check still takes the damaged file for outdated.
   if (!run.hashMismatch && newest && *newest > storedTimestampRef_) {
-    WriteStoredTimestamp(run.root, StateFilePath({}, settings_.gamePath), *newest);
+    WriteStoredTimestamp(run.root, StateFilePath({}, settings.gamePath), *newest);
     storedTimestampRef_ = *newest;
   }
   inStep_ = !run.hashMismatch;

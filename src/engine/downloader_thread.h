@@ -46,6 +46,9 @@ class TDownloaderThread {
   // manifest: every due entry written and matching its digest.
   bool ClientInStep() const { return inStep_; }
 
+  // This run's own copy of what the window handed it.
+  const DownloadSettings settings;
+
  private:
   void RunGuarded();
   void Execute();
@@ -56,7 +59,6 @@ class TDownloaderThread {
   void EndPhase(UpdateRun& run, RunResult result);
   void EndProcess(UpdateRun& run, int exitCode);
 
-  const DownloadSettings settings_;
   double& storedTimestampRef_;
   std::thread thread_;
   std::atomic<bool> terminated_{false};

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/entry_fetch.h"
@@ -59,7 +60,7 @@ SelfUpdateOutcome SelfUpdate(UpdateRun& run, const File& self) {
 
   run.SetStatus(text_id::kDownloading, self.path);
   // The bars show the self entry's progress like any other entry's.
-  run.fields.SetTotalPosition(0).SetTotalMax(self.size);
+  run.fields.SetTotalPosition(0).SetTotalMax(std::max<std::int64_t>(self.size, 0));
   run.Binding().ApplyFields(run.fields);
 
   std::vector<File> list{self, File()};

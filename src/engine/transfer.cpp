@@ -7,6 +7,7 @@
 
 #include "platform/code_page.h"
 #include "platform/exception.h"
+#include "platform/root_folder.h"
 
 namespace {
 
@@ -41,6 +42,14 @@ TransferResult PerformTransfer(UpdateRun& run, void* curl) {
   if (result.code != CURLE_OK) {
     result.reason = errorBuffer[0] != '\0' ? errorBuffer.data()
                                            : curl_easy_strerror(static_cast<CURLcode>(result.code));
+    // The system's own words, when a system call failed ("Connection refused").
+    long systemError = 0;
+    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &systemError);
+    if (systemError != 0) {
+      result.reason +=
+          " (" + platform::Utf16ToUtf8(platform::SystemErrorText(static_cast<int>(systemError))) +
+          ")";
+    }
   }
   return result;
 }

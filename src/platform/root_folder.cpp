@@ -72,6 +72,12 @@ FileHandle RootFolder::OpenForReading(const std::filesystem::path& relative) con
   return FileHandle::Adopt(fd, 0);
 }
 
+FileHandle RootFolder::OpenForWriting(const std::filesystem::path& relative, bool append) const {
+  const int fd = OpenBeneath(fd_, relative,
+                             O_WRONLY | O_CREAT | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC), 0666);
+  return FileHandle::Adopt(fd, errno);
+}
+
 int RootFolder::FindFolder(const std::filesystem::path& relative) const {
   const int fd = OpenBeneath(fd_, relative, O_PATH | O_DIRECTORY);
   if (fd < 0) return errno;

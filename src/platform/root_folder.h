@@ -38,6 +38,9 @@ class RootFolder {
   // A regular file for reading. Opening never blocks: a named pipe or a
   // device fails with kNotARegularFile.
   FileHandle OpenForReading(const std::filesystem::path& relative) const;
+  // A file for writing, created when missing, never through a link as its
+  // last step: emptied first, or (append) written at its end.
+  FileHandle OpenForWriting(const std::filesystem::path& relative, bool append) const;
   // 0 when a folder is there (links inside the root followed), else the error.
   int FindFolder(const std::filesystem::path& relative) const;
   // One folder level. 0 or the error (EEXIST when something is there).

@@ -50,13 +50,15 @@ TEST_F(UpdateCliManifest, MalformedManifestIsReportedWithTheParsersDescription) 
   ExpectStateFileUntouched();
 }
 
-TEST_F(UpdateCliManifest, HttpErrorPageIsParsedAndRefusedAsManifest) {
-  PhpServer server(site_.path());  // no files.xml: PHP's 404 page is HTML, not a manifest
+TEST_F(UpdateCliManifest, HttpErrorStatusIsAFailureNamingStatusAndAddress) {
+  PhpServer server(site_.path());  // no files.xml: PHP answers 404 with a page
 
   const ProgramResult run = Update(server.BaseAddress());
 
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.err.find("Error in XML file!: "), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "Downloading updates list\nCould not update files\n");
+  EXPECT_EQ(run.err,
+            "Unable to download...: files.xml\n" + server.BaseAddress() + "files.xml: HTTP 404\n");
   ExpectStateFileUntouched();
 }
 
@@ -67,7 +69,9 @@ TEST_F(UpdateCliManifest, UnreachableServerReportsFilesXmlAndCouldNotUpdate) {
 
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "Downloading updates list\nCould not update files\n");
-  EXPECT_EQ(run.err, "Unable to download...: files.xml\n");
+  EXPECT_EQ(run.err.rfind("Unable to download...: files.xml\n" + address + "files.xml: ", 0), 0u)
+      << run.err;
+  EXPECT_NE(run.err.find("(Connection refused)"), std::string::npos) << run.err;
   ExpectStateFileUntouched();
 }
 

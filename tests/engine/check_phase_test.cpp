@@ -1,6 +1,7 @@
 #include "engine/check_phase.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -193,6 +194,24 @@ TEST_F(CheckPhaseTest, FileThatCannotBeOpenedIsReportedAndDownloaded) {
             std::vector<std::string>{std::to_string(ENXIO) + ": " + (folder / "socket").string() +
                                      "\nNo such device or address"});
   EXPECT_EQ(messages.Messages().at(0).icon, platform::MessageIcon::None);
+}
+
+TEST_F(CheckPhaseTest, NothingOutsideTheRootIsReadAndNothingCanHoldTheCheckUp) {
+  TempFolder outside;
+  outside.Write("hello.txt", "hello");
+  folder.Write("real.txt", "hello");
+  std::filesystem::create_symlink(outside / "hello.txt", folder / "out.txt");
+  std::filesystem::create_symlink("real.txt", folder / "in.txt");
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);  // no writer: a read open would wait
+  std::filesystem::create_symlink("pipe", folder / "to-pipe");
+
+  const std::vector<File> list = Check(
+      {Entry(u"out.txt", 1), Entry(u"in.txt", 2), Entry(u"pipe", 3), Entry(u"to-pipe", 4)}, 0);
+
+  // The link out of the root counts as missing, however the file it names
+  // looks; the link that stays inside is followed and found current.
+  EXPECT_EQ(Paths(list), (std::vector<std::u16string>{u"out.txt", u"pipe", u"to-pipe", u""}));
+  EXPECT_TRUE(messages.Lines().empty());
 }
 
 // Enough entries for the checkers to contend for the next index (the

@@ -58,6 +58,11 @@ TEST_F(SelfUpdateRun, NewLauncherIsFetchedAsNewAndHandedToTheUpdateScript) {
   EXPECT_TRUE(run.quitRequested);
   EXPECT_THAT(run.statuses, ElementsAre("Downloading updates list", "Downloading launcher"));
   EXPECT_FALSE(run.window.startEnabled);
+  // The bars show the self entry's progress, as the amount text does.
+  const auto launcherStream = static_cast<std::int64_t>(Bz2("new launcher").size());
+  EXPECT_EQ(run.window.totalMax, launcherStream);
+  EXPECT_EQ(run.window.totalPosition, launcherStream);
+  EXPECT_EQ(run.window.downloadCaption, "0 MB of 0 MB (100%)");
   EXPECT_EQ(ReadFileBytes(client_ / "launcher.new"), "new launcher");
   EXPECT_EQ(ReadFileBytes(launcher_), "old launcher");
   EXPECT_FALSE(std::filesystem::exists(client_ / "a.txt"));  // the new launcher updates the client

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -106,16 +107,22 @@ TEST_F(TransferFault, AnEntryThatNeverArrivesLeavesTheOldFileAndSaysWhy) {
     FaultRule rule;
     std::string reason;
     int requests;
+    bool bytesSaved;  // for the next run to continue from
   };
   const std::vector<Case> cases = {
-      {"always cut", {.fault = Fault::Cut, .after = 5'000}, "transfer closed with", 3},
-      {"always stalled", {.fault = Fault::Stall, .after = 5'000}, "Operation too slow", 3},
-      {"not found", {.fault = Fault::Status, .status = 404, .body = "gone"}, ": HTTP 404", 1},
+      {"always cut", {.fault = Fault::Cut, .after = 5'000}, "transfer closed with", 3, true},
+      {"always stalled", {.fault = Fault::Stall, .after = 5'000}, "Operation too slow", 3, true},
+      {"not found",
+       {.fault = Fault::Status, .status = 404, .body = "gone"},
+       ": HTTP 404",
+       1,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     client_.Write("big.dat", "the good old file");
+    std::filesystem::remove(client_ / "big.dat.bz2.part");
     server_->Break("big.dat.bz2", c.rule);
 
     const UpdateOutcome run = Update();
@@ -128,7 +135,11 @@ TEST_F(TransferFault, AnEntryThatNeverArrivesLeavesTheOldFileAndSaysWhy) {
     EXPECT_EQ(server_->Requests("big.dat.bz2"), c.requests);
     EXPECT_EQ(ReadFileBytes(client_ / "big.dat"), "the good old file");
     EXPECT_EQ(ReadFileBytes(client_ / "data.dat"), DoubleBytes(1.0));
-    EXPECT_EQ(ClientNames(), (std::vector<std::string>{"big.dat", "data.dat"}));
+    // Never in the target's place: the received bytes stay beside it.
+    const std::vector<std::string> expected =
+        c.bytesSaved ? std::vector<std::string>{"big.dat", "big.dat.bz2.part", "data.dat"}
+                     : std::vector<std::string>{"big.dat", "data.dat"};
+    EXPECT_EQ(ClientNames(), expected);
   }
 }
 
@@ -169,6 +180,57 @@ TEST_F(TransferFault, AManifestServerThatStallsEndsTheRunWithAReport) {
   EXPECT_THAT(run.messages[0], HasSubstr("Operation too slow"));
   EXPECT_EQ(run.ending, TDownloaderThread::Ending::EndPhase);
   EXPECT_EQ(server_->Requests("files.xml"), 3);
+}
+
+TEST_F(TransferFault, ABrokenLargeEntryContinuesWhereItBroke) {
+  const std::size_t stream = Bz2(kBig).size();
+  server_->Break("big.dat.bz2", {.fault = Fault::Reset, .after = 120'000, .times = 1});
+
+  const UpdateOutcome run = Update();
+
+  EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+  EXPECT_EQ(ReadFileBytes(client_ / "big.dat"), kBig);
+  const std::vector<long long> starts = server_->RangeStarts("big.dat.bz2");
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[0], 0);
+  EXPECT_GT(starts[1], 0);
+  EXPECT_LE(starts[1], 120'000);
+  // What arrived before the break is not fetched again.
+  EXPECT_EQ(server_->BytesSent("big.dat.bz2"),
+            static_cast<long long>(stream) + 120'000 - starts[1]);
+  EXPECT_EQ(ClientNames(), (std::vector<std::string>{"big.dat", "data.dat"}));
+}
+
+TEST_F(TransferFault, BytesSavedByAnEarlierRunAreContinuedOnlyWhenTheyStillFit) {
+  const std::string stream = Bz2(kBig);
+  const std::string etag = "\"" + std::to_string(std::hash<std::string>()(stream)) + "\"";
+  const std::size_t half = stream.size() / 2;
+  struct Case {
+    const char* name;
+    std::string digest;
+    std::string validator;
+    long long rangeStart;  // of the one request
+  };
+  const std::vector<Case> cases = {
+      {"same entry, same file on the server", Md5Hex(kBig), etag, static_cast<long long>(half)},
+      {"the file changed on the server", Md5Hex(kBig), "\"other\"", static_cast<long long>(half)},
+      {"saved for another version of the entry", Md5Hex("old"), etag, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    client_.Write("big.dat.bz2.part", c.digest + " " + c.validator + "\n" + stream.substr(0, half));
+
+    const UpdateOutcome run = Update();
+
+    EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+    EXPECT_EQ(ReadFileBytes(client_ / "big.dat"), kBig);
+    EXPECT_EQ(server_->RangeStarts("big.dat.bz2"), std::vector<long long>{c.rangeStart});
+    const bool resumed = c.validator == etag && c.rangeStart > 0;
+    EXPECT_EQ(server_->BytesSent("big.dat.bz2"),
+              static_cast<long long>(resumed ? stream.size() - half : stream.size()));
+    EXPECT_EQ(ClientNames(), (std::vector<std::string>{"big.dat", "data.dat"}));
+  }
 }
 
 }  // namespace

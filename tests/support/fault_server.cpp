@@ -8,11 +8,25 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <stdexcept>
 
 #include "support/temp_folder.h"
 
 namespace {
+
+// The value of a request header, or "" (names matched without regard to case).
+std::string RequestHeader(const std::string& request, const std::string& name) {
+  std::string lower = request;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::size_t at = lower.find("\r\n" + name + ":");
+  if (at == std::string::npos) return "";
+  std::size_t start = at + 3 + name.size();
+  while (start < request.size() && request[start] == ' ') ++start;
+  return request.substr(start, request.find("\r\n", start) - start);
+}
 
 void SendAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -22,9 +36,9 @@ void SendAll(int fd, std::string_view bytes) {
   }
 }
 
-std::string Header(int status, const std::string& length) {
+std::string Header(int status, const std::string& length, const std::string& extra = "") {
   std::string header = "HTTP/1.1 " + std::to_string(status) + (status < 400 ? " OK" : " Error") +
-                       "\r\nConnection: close\r\n";
+                       "\r\nConnection: close\r\n" + extra;
   if (!length.empty()) header += "Content-Length: " + length + "\r\n";
   return header + "\r\n";
 }
@@ -62,6 +76,18 @@ void FaultServer::Break(const std::string& path, const FaultRule& rule) {
 
 std::string FaultServer::BaseAddress() const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/";
+}
+
+std::vector<long long> FaultServer::RangeStarts(const std::string& path) const {
+  const std::lock_guard guard(lock_);
+  const auto found = rangeStarts_.find(path);
+  return found == rangeStarts_.end() ? std::vector<long long>() : found->second;
+}
+
+long long FaultServer::BytesSent(const std::string& path) const {
+  const std::lock_guard guard(lock_);
+  const auto found = bytesSent_.find(path);
+  return found == bytesSent_.end() ? 0 : found->second;
 }
 
 int FaultServer::Requests(const std::string& path) const {
@@ -102,28 +128,48 @@ void FaultServer::Serve(int connection) {
     if (n <= 0) return;
     request.append(buffer, static_cast<std::size_t>(n));
   }
-  const std::size_t start = request.find(" /") + 2;
-  const std::string path = request.substr(start, request.find(' ', start) - start);
+  const std::size_t pathStart = request.find(" /") + 2;
+  const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
+
+  const std::filesystem::path file = root_ / path;
+  const bool exists = std::filesystem::is_regular_file(file);
+  const std::string content = exists ? ReadFileBytes(file) : "";
+  const std::string etag = "\"" + std::to_string(std::hash<std::string>()(content)) + "\"";
+  // A range is served when no If-Range names another version of the file.
+  long long start = 0;
+  const std::string range = RequestHeader(request, "range");
+  const std::string ifRange = RequestHeader(request, "if-range");
+  if (range.rfind("bytes=", 0) == 0) start = std::stoll(range.substr(6));
+  const bool partial = start > 0 && (ifRange.empty() || ifRange == etag) &&
+                       start < static_cast<long long>(content.size());
+  const std::string body = partial ? content.substr(static_cast<std::size_t>(start)) : content;
 
   FaultRule rule;
   bool broken = false;
   {
     const std::lock_guard guard(lock_);
     const int number = ++requests_[path];
+    rangeStarts_[path].push_back(start);
     if (const auto found = rules_.find(path); found != rules_.end()) {
       rule = found->second;
       broken = rule.times < 0 || number <= rule.times;
     }
   }
-  const std::filesystem::path file = root_ / path;
-  if (!broken) {
-    if (!std::filesystem::is_regular_file(file)) {
-      SendAll(connection, Header(404, "9") + "Not found");
-      return;
+  const auto send = [&](int status, const std::string& length, std::string_view bytes) {
+    std::string extra = exists ? "ETag: " + etag + "\r\n" : "";
+    if (status == 206) {
+      extra += "Content-Range: bytes " + std::to_string(start) + "-" +
+               std::to_string(content.size() - 1) + "/" + std::to_string(content.size()) + "\r\n";
     }
-    const std::string body = ReadFileBytes(file);
-    SendAll(connection, Header(200, std::to_string(body.size())) + body);
-    return;
+    SendAll(connection, Header(status, length, extra));
+    SendAll(connection, bytes);
+    const std::lock_guard guard(lock_);
+    bytesSent_[path] += static_cast<long long>(bytes.size());
+  };
+  const int status = partial ? 206 : 200;
+  if (!broken) {
+    if (!exists) return SendAll(connection, Header(404, "9") + "Not found");
+    return send(status, std::to_string(body.size()), body);
   }
   if (rule.fault == Fault::Status) {
     SendAll(connection, Header(rule.status, std::to_string(rule.body.size())) + rule.body);
@@ -139,9 +185,8 @@ void FaultServer::Serve(int connection) {
       if (::send(connection, block.data(), block.size(), MSG_NOSIGNAL) <= 0) return;
     }
   }
-  const std::string body = std::filesystem::is_regular_file(file) ? ReadFileBytes(file) : "";
-  SendAll(connection, Header(200, std::to_string(body.size())) +
-                          body.substr(0, std::min(rule.after, body.size())));
+  send(status, std::to_string(body.size()),
+       std::string_view(body).substr(0, std::min(rule.after, body.size())));
   if (rule.fault == Fault::Stall) {
     WaitForStop(connection);
   } else if (rule.fault == Fault::Reset) {

@@ -26,7 +26,8 @@ struct FaultRule {
 };
 
 // A small HTTP server on 127.0.0.1 and a free port that serves the files of a
-// folder to GET requests, and breaks the replies of chosen paths the way
+// folder to GET requests (with an ETag, and range requests validated by
+// If-Range as web servers answer them), and breaks the replies of chosen paths the way
 // networks and servers break them. Connections are served on threads of their
 // own, so a stalled reply does not hold up the next request. Stopped by the
 // destructor.
@@ -43,6 +44,10 @@ class FaultServer {
   std::string BaseAddress() const;
   // GET requests of a path so far.
   int Requests(const std::string& path) const;
+  // The first byte each GET of a path asked for (0 without a range).
+  std::vector<long long> RangeStarts(const std::string& path) const;
+  // Body bytes sent for a path so far.
+  long long BytesSent(const std::string& path) const;
 
  private:
   void Accept();
@@ -56,6 +61,8 @@ class FaultServer {
   mutable std::mutex lock_;
   std::map<std::string, FaultRule> rules_;
   std::map<std::string, int> requests_;
+  std::map<std::string, std::vector<long long>> rangeStarts_;
+  std::map<std::string, long long> bytesSent_;
   std::vector<std::thread> connections_;
   std::thread acceptor_;
 };
