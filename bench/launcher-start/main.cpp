@@ -24,13 +24,19 @@ int main(int argc, char** argv) {
   platform::InstallMessageSink(
       [](const std::u16string&, const std::u16string&, platform::MessageIcon) {});
 
-  platform::ResourceArchive resources = platform::ResourceArchive::Own();
-  resources.Put(
-      {platform::ResourceType::RcData, kSettingsResourceId,
-       ComposeSettingsResource(
-           {.baseAddress = u"http://127.0.0.1:9/", .iconSwitch = u"1", .gamePath = u"game"})});
+  // A copy configured by tollbrook (as bench/launcher-start/run makes) runs
+  // on its own resources, as the launcher does; otherwise they are copied
+  // and given settings.
   LauncherEnvironment environment = LauncherEnvironment::OfThisProcess();
-  environment.resources = &resources;
+  platform::ResourceArchive configured;
+  if (!environment.resources->Find(platform::ResourceType::RcData, kSettingsResourceId)) {
+    configured = *environment.resources;
+    configured.Put(
+        {platform::ResourceType::RcData, kSettingsResourceId,
+         ComposeSettingsResource(
+             {.baseAddress = u"http://127.0.0.1:9/", .iconSwitch = u"1", .gamePath = u"game"})});
+    environment.resources = &configured;
+  }
 
   TMainForm background(environment);
   background.FormCreate();

@@ -36,9 +36,13 @@ TImgBtn::~TImgBtn() {
 }
 
 void TImgBtn::SetPicture(const PngImage& image) {
+  // A tick of a still picture shows the very pixels shown already: nothing
+  // on screen changes, so nothing is repainted.
+  const bool samePixels = image.Pixels().cacheKey() == picture_.Pixels().cacheKey();
   picture_ = image;
   FitPicture();
-  update();
+  // The button's own rectangle, and only that, is repainted.
+  if (!samePixels) update();
 }
 
 void TImgBtn::SetAutoSize(bool on) {
@@ -194,8 +198,8 @@ void TImgBtn::leaveEvent(QEvent*) {
   OnMouseLeave();
 }
 
-void TImgBtn::Preprocess(const PngImage& picture, std::vector<PngImage>& frames) {
-  frames.clear();
+void TImgBtn::Preprocess(const PngImage& picture, StripFrames& frames) {
+  frames = StripFrames();
   if (picture.Empty()) return;
   const int width = this->width();
   const int height = this->height();
@@ -204,7 +208,7 @@ void TImgBtn::Preprocess(const PngImage& picture, std::vector<PngImage>& frames)
   // 16-bit channels), so every strip arrives here as truecolour.
   const std::int64_t stripHeight = static_cast<std::int64_t>(framesCount_) * height;
   if (picture.Width() == width && picture.Height() == stripHeight) {
-    frames = RebuildFrames(picture, width, height, framesCount_);
+    frames = StripFrames(picture, width, height, framesCount_);
     return;
   }
   const std::u16string name = objectName().toStdU16String();
@@ -215,14 +219,14 @@ void TImgBtn::Preprocess(const PngImage& picture, std::vector<PngImage>& frames)
       platform::MessageIcon::None);
 }
 
-void TImgBtn::ShowFrameOr(const std::vector<PngImage>& frames, const skin::Picture& picture) {
-  if (frames.empty()) {
+void TImgBtn::ShowFrameOr(StripFrames& frames, const skin::Picture& picture) {
+  if (frames.Empty()) {
     SetPicture(picture.Image());
   } else {
     // A list holds FramesCount frames as they were cut; a new count restarts
     // the index at 0 and recuts before the index moves on.
-    LAUNCHER_ASSERT(frameIndex_ < frames.size());
-    SetPicture(frames[frameIndex_]);
+    LAUNCHER_ASSERT(frameIndex_ < frames.Count());
+    SetPicture(frames.Frame(frameIndex_));
   }
 }
 

@@ -96,8 +96,9 @@ bool TMainForm::BackgroundStartUp() {
 
 void TMainForm::BackgroundLayer() {
   skin::PngImage picture;
-  imagePack_.Load(*environment_.resources, kImagePackId);
-  imagePack_.GetImage(kBackgroundImage, picture);
+  imagePack_ = std::make_shared<skin::TPngPack>();
+  imagePack_->Load(*environment_.resources, kImagePackId);
+  imagePack_->GetImage(kBackgroundImage, picture);
   setFixedSize(picture.Width(), picture.Height());
   layer_ = PremultipliedPixels(picture);
   for (auto entry = controls_.list.rbegin(); entry != controls_.list.rend(); ++entry) {
@@ -108,12 +109,19 @@ void TMainForm::BackgroundLayer() {
 }
 
 void TMainForm::InteractiveSetUp() {
-  imagePack_.Load(*environment_.resources, kImagePackId);
+  // The background window has read and checked the same pack already.
+  const TMainForm* owner = MainForm();
+  if (owner && owner->imagePack_ && owner->environment_.resources == environment_.resources) {
+    imagePack_ = owner->imagePack_;
+  } else {
+    imagePack_ = std::make_shared<skin::TPngPack>();
+    imagePack_->Load(*environment_.resources, kImagePackId);
+  }
   RegisterCatalogueFonts(*environment_.resources);
   ApplyLanguage({});
 
   skin::PngImage background;
-  imagePack_.GetImage(kBackgroundImage, background);
+  imagePack_->GetImage(kBackgroundImage, background);
   controls_.background->SetPicture(background);
 
   std::vector<ShapedControl> shaped;
@@ -166,7 +174,7 @@ bool TMainForm::WorkerRunning() const {
 }
 
 void TMainForm::ApplyLanguage(const std::u16string& argument) {
-  ::ApplyLanguage({texts_, controls_, imagePack_, *environment_.resources}, languageBase_,
+  ::ApplyLanguage({texts_, controls_, *imagePack_, *environment_.resources}, languageBase_,
                   argument);
 }
 
