@@ -12,10 +12,11 @@ constexpr int kColourBytes = 3;    // alpha stays out of the difference
 
 // target's colour bytes ^= those of source's rows from sourceTop on.
 void XorColours(QImage& target, const QImage& source, int sourceTop) {
+  const int width = target.width();
   for (int row = 0; row < target.height(); ++row) {
     uchar* into = target.scanLine(row);
     const uchar* from = source.constScanLine(sourceTop + row);
-    for (int column = 0; column < target.width(); ++column) {
+    for (int column = 0; column < width; ++column) {
       for (int byte = 0; byte < kColourBytes; ++byte) {
         into[kBytesPerPixel * column + byte] ^= from[kBytesPerPixel * column + byte];
       }

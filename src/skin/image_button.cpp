@@ -41,8 +41,11 @@ void TImgBtn::SetPicture(const PngImage& image) {
   const bool samePixels = image.Pixels().cacheKey() == picture_.Pixels().cacheKey();
   picture_ = image;
   FitPicture();
+  if (samePixels) return;
+  // Premultiplied once here rather than by the painter at every repaint.
+  shown_ = picture_.Pixels().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   // The button's own rectangle, and only that, is repainted.
-  if (!samePixels) update();
+  update();
 }
 
 void TImgBtn::SetAutoSize(bool on) {
@@ -170,9 +173,9 @@ void TImgBtn::OnMouseLeave() {
 }
 
 void TImgBtn::paintEvent(QPaintEvent*) {
-  if (picture_.Empty()) return;
+  if (shown_.isNull()) return;
   QPainter painter(this);
-  painter.drawImage(0, 0, picture_.Pixels());
+  painter.drawImage(0, 0, shown_);
 }
 
 void TImgBtn::mousePressEvent(QMouseEvent* event) {

@@ -65,7 +65,6 @@ void TPngPack::Load(const platform::ResourceArchive& archive,
                     const std::optional<platform::ResourceName>& name) {
   if (!name) return;
   content_ = PngPackContent();
-  decoded_.clear();
   const std::optional<std::string_view> stored =
       archive.Find(platform::ResourceType::RcData, *name);
   if (!stored) platform::ExitProcess(kDamagedPackExitCode);
@@ -75,28 +74,13 @@ void TPngPack::Load(const platform::ResourceArchive& archive,
 }
 
 void TPngPack::GetImage(std::int32_t id, PngImage& image) const {
-  const auto held = std::find_if(decoded_.begin(), decoded_.end(),
-                                 [id](const Decoded& decoded) { return decoded.id == id; });
-  if (held != decoded_.end()) {
-    image = held->image;
-    DropUnused();
-    return;
-  }
-  DropUnused();
   for (const TEntry& entry : content_.index) {
     if (entry.id == id) {
-      PngImage read = PngImage::Read(std::string_view(content_.body).substr(entry.offset));
-      decoded_.push_back({id, read});
-      image = std::move(read);
+      image = PngImage::Read(std::string_view(content_.body).substr(entry.offset));
       return;
     }
   }
   throw platform::Exception("No such image!");
-}
-
-void TPngPack::DropUnused() const {
-  std::erase_if(decoded_,
-                [](const Decoded& decoded) { return decoded.image.Pixels().isDetached(); });
 }
 
 }  // namespace skin

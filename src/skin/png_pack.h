@@ -63,28 +63,16 @@ class TPngPack {
   void Load(const platform::ResourceArchive& archive,
             const std::optional<platform::ResourceName>& name);
 
-  // Puts the image of the first index record with that id (the record nearer
-  // the end of the body wins) into `image`. Raises platform::Exception "No
-  // such image!" when no record has that id, and the decoder's exception when
-  // the bytes there are no PNG file; `image` is untouched then.
-  //
-  // An image that is still in use elsewhere (a window's picture, a button's
-  // strip) is not decoded again: `image` then shares its pixels, which are
-  // the same as a fresh decode's. Images nobody holds any more are dropped.
+  // Decodes the image of the first index record with that id (the record
+  // nearer the end of the body wins) into `image`. Raises platform::Exception
+  // "No such image!" when no record has that id, and the decoder's exception
+  // when the bytes there are no PNG file; `image` is untouched then.
   void GetImage(std::int32_t id, PngImage& image) const;
 
   const std::vector<TEntry>& Index() const { return content_.index; }
 
  private:
-  // Drops the decoded images that only this pack still holds.
-  void DropUnused() const;
-
   PngPackContent content_;
-  struct Decoded {
-    std::int32_t id;
-    PngImage image;
-  };
-  mutable std::vector<Decoded> decoded_;
 };
 
 }  // namespace skin

@@ -120,9 +120,14 @@ void TMainForm::InteractiveSetUp() {
   RegisterCatalogueFonts(*environment_.resources);
   ApplyLanguage({});
 
-  skin::PngImage background;
-  imagePack_->GetImage(kBackgroundImage, background);
-  controls_.background->SetPicture(background);
+  if (owner && imagePack_ == owner->imagePack_ && !owner->layer_.isNull()) {
+    // The background window's layer is this very picture, premultiplied.
+    controls_.background->SetPremultiplied(owner->layer_);
+  } else {
+    skin::PngImage background;
+    imagePack_->GetImage(kBackgroundImage, background);
+    controls_.background->SetPicture(background);
+  }
 
   std::vector<ShapedControl> shaped;
   std::vector<QRect> dragAreas;

@@ -115,30 +115,6 @@ TEST(PngPack, FailedRequestsLeaveTheImageAsItWas) {
   EXPECT_EQ(ColourOf(image), QColor(255, 0, 0));
 }
 
-TEST(PngPack, AnImageInUseIsSharedAndWhatItsHolderChangesNeverComesBack) {
-  skin::TPngPack pack;
-  pack.Load(ArchiveWithPack(skin::WritePngPack({{1, kRed}, {2, kGreen}})), 1u);
-  skin::PngImage held;
-  pack.GetImage(1, held);
-  skin::PngImage again;
-  pack.GetImage(1, again);
-  EXPECT_EQ(again.Pixels().cacheKey(), held.Pixels().cacheKey()) << "not decoded twice";
-
-  held.Pixels().fill(QColor(0, 0, 255));
-  again = skin::PngImage();
-  skin::PngImage other;
-  pack.GetImage(2, other);
-  skin::PngImage fresh;
-  pack.GetImage(1, fresh);
-  EXPECT_EQ(ColourOf(fresh), QColor(255, 0, 0));
-  EXPECT_EQ(fresh.TransparencyMode(), skin::PngImage::Read(kRed).TransparencyMode());
-
-  // A new Load forgets what the old content decoded.
-  pack.Load(ArchiveWithPack(skin::WritePngPack({{1, kBlue}})), 1u);
-  pack.GetImage(1, fresh);
-  EXPECT_EQ(ColourOf(fresh), QColor(0, 0, 255));
-}
-
 TEST(PngPack, EachLoadReplacesTheContentAndLoadWithoutNameKeepsIt) {
   const ResourceArchive first = ArchiveWithPack(skin::WritePngPack({{1, kRed}, {2, kGreen}}));
   const ResourceArchive second = ArchiveWithPack(skin::WritePngPack({{3, kBlue}}));
