@@ -5,6 +5,7 @@
 
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "platform/code_page.h"
@@ -41,11 +42,8 @@ void TImgBtn::SetPicture(const PngImage& image) {
   const bool samePixels = image.Pixels().cacheKey() == picture_.Pixels().cacheKey();
   picture_ = image;
   FitPicture();
-  if (samePixels) return;
-  // Premultiplied once here rather than by the painter at every repaint.
-  shown_ = picture_.Pixels().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   // The button's own rectangle, and only that, is repainted.
-  update();
+  if (!samePixels) update();
 }
 
 void TImgBtn::SetAutoSize(bool on) {
@@ -172,10 +170,14 @@ void TImgBtn::OnMouseLeave() {
   state_ = isUp;
 }
 
-void TImgBtn::paintEvent(QPaintEvent*) {
-  if (shown_.isNull()) return;
+void TImgBtn::paintEvent(QPaintEvent* event) {
+  if (picture_.Empty()) return;
+  // Only the part to repaint is premultiplied, the form the painter blends
+  // fastest: a whole strip on show is far larger than what the window shows.
+  const QRect area = event->rect().intersected(picture_.Pixels().rect());
   QPainter painter(this);
-  painter.drawImage(0, 0, shown_);
+  painter.drawImage(area.topLeft(), picture_.Pixels().copy(area).convertToFormat(
+                                        QImage::Format_ARGB32_Premultiplied));
 }
 
 void TImgBtn::mousePressEvent(QMouseEvent* event) {

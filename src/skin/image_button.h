@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -118,7 +117,6 @@ class TImgBtn : public QWidget {
   StripFrames disFrames_;
 
   PngImage picture_;
-  QImage shown_;  // picture_ as the painter draws it fastest
   bool autoSize_ = false;
   bool enabled_ = true;
   bool pressed_ = false;

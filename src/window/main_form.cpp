@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 #include "platform/shortcut.h"
@@ -11,6 +12,7 @@
 #include "window/catalogue_fonts.h"
 #include "window/drag_mask.h"
 #include "window/language.h"
+#include "window/scratch_memory.h"
 #include "window/settings_load.h"
 #include "window/window_region.h"
 
@@ -155,6 +157,8 @@ void TMainForm::InteractiveSetUp() {
   links_ = ReadLinkAddresses(*environment_.resources).value_or(LinkAddresses());
   binding_ = std::make_unique<FormBinding>(*this, controls_, taskbar_, environment_.endProcess);
   StartWorker(false);
+  // Once the windows are up, what setting them up freed goes back.
+  QTimer::singleShot(0, this, &ReturnScratchMemory);
 }
 
 void TMainForm::StartWorker(bool fullCheck) {
