@@ -1,41 +1,53 @@
-// launcher-start [--load-news]
+// launcher-start [--load-news | --footprint]
 //
 // Starts the launcher's two windows as the launcher does (settings for an
-// unreachable server, so the first worker ends at once), waits until both are
-// shown, and ends. With --load-news the news panel first loads an empty page,
-// which brings in its browser engine. bench/news-panel times both.
-#include <cstdlib>
-
+// unreachable server, so the first worker ends at once and enables Start),
+// waits until both are shown, and ends. With --load-news the news panel first
+// loads an empty page, which brings in its browser engine; bench/news-panel
+// times both. With --footprint it measures the start, the memory once the
+// worker has ended and the idle CPU with Start's animation running, and
+// prints them (footprint.h); bench/launcher-start/run compares them.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 
+#include "footprint.h"
 #include "platform/message_box.h"
 #include "window/main_form.h"
 #include "window/settings_resource.h"
 #include "window/settings_texts.h"
 
 int main(int argc, char** argv) {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  const double started = ProcessStart();
   QApplication application(argc, argv);
-  const bool loadNews = argc > 1 && QString(argv[1]) == "--load-news";
+  const QString mode = argc > 1 ? QString(argv[1]) : QString();
+  const bool loadNews = mode == "--load-news";
   platform::InstallMessageSink(
       [](const std::u16string&, const std::u16string&, platform::MessageIcon) {});
 
-  platform::ResourceArchive resources = platform::ResourceArchive::Own();
-  resources.Put(
-      {platform::ResourceType::RcData, kSettingsResourceId,
-       ComposeSettingsResource(
-           {.baseAddress = u"http://127.0.0.1:9/", .iconSwitch = u"1", .gamePath = u"game"})});
+  // A copy configured by tollbrook (as bench/launcher-start/run makes) runs
+  // on its own resources, as the launcher does; otherwise they are copied
+  // and given settings.
   LauncherEnvironment environment = LauncherEnvironment::OfThisProcess();
-  environment.resources = &resources;
+  platform::ResourceArchive configured;
+  if (!environment.resources->Find(platform::ResourceType::RcData, kSettingsResourceId)) {
+    configured = *environment.resources;
+    configured.Put(
+        {platform::ResourceType::RcData, kSettingsResourceId,
+         ComposeSettingsResource(
+             {.baseAddress = u"http://127.0.0.1:9/", .iconSwitch = u"1", .gamePath = u"game"})});
+    environment.resources = &configured;
+  }
 
   TMainForm background(environment);
   background.FormCreate();
   TMainForm interactive(environment);
   interactive.FormCreate();
-  background.show();
-  interactive.show();
+  const PaintWatch watch({&background, &interactive});
+  ShowCentred(background);
+  ShowCentred(interactive);
+  if (mode == "--footprint") {
+    return MeasureFootprint(started, watch, [&] { return interactive.WorkerRunning(); });
+  }
   if (loadNews) interactive.News()->Load(QUrl("about:blank"));
   // Served until the windows are up (and the page, when asked, has loaded).
   QElapsedTimer waited;

@@ -12,10 +12,11 @@ constexpr int kColourBytes = 3;    // alpha stays out of the difference
 
 // target's colour bytes ^= those of source's rows from sourceTop on.
 void XorColours(QImage& target, const QImage& source, int sourceTop) {
+  const int width = target.width();
   for (int row = 0; row < target.height(); ++row) {
     uchar* into = target.scanLine(row);
     const uchar* from = source.constScanLine(sourceTop + row);
-    for (int column = 0; column < target.width(); ++column) {
+    for (int column = 0; column < width; ++column) {
       for (int byte = 0; byte < kColourBytes; ++byte) {
         into[kBytesPerPixel * column + byte] ^= from[kBytesPerPixel * column + byte];
       }
@@ -25,22 +26,36 @@ void XorColours(QImage& target, const QImage& source, int sourceTop) {
 
 }  // namespace
 
-std::vector<PngImage> RebuildFrames(const PngImage& strip, int width, int height,
-                                    std::uint32_t count) {
+StripFrames::StripFrames(const PngImage& strip, int width, int height, std::uint32_t count)
+    : strip_(strip), width_(width), height_(height), count_(count) {
   LAUNCHER_ASSERT(count >= 1 && strip.Width() == width &&
                   static_cast<std::int64_t>(strip.Height()) ==
                       static_cast<std::int64_t>(count) * height);
-  std::vector<PngImage> frames;
-  frames.reserve(count);
-  PngImage first = strip;
-  first.Crop(width, height);
-  frames.push_back(std::move(first));
-  for (std::uint32_t k = 1; k < count; ++k) {
-    PngImage frame = frames.back();
-    XorColours(frame.Pixels(), strip.Pixels(), static_cast<int>(k) * height);
-    frames.push_back(std::move(frame));
+}
+
+const PngImage& StripFrames::Frame(std::uint32_t k) {
+  LAUNCHER_ASSERT(k < count_);
+  if (!frame_.Empty() && k == frameIndex_) return frame_;
+  if (frame_.Empty() || k < frameIndex_) {
+    frame_ = strip_;
+    frame_.Crop(width_, height_);
+    frameIndex_ = 0;
   }
-  return frames;
+  // The frame shown before may still share these pixels: XorColours writes
+  // into a copy of its own then.
+  for (; frameIndex_ < k; ++frameIndex_) {
+    XorColours(frame_.Pixels(), strip_.Pixels(), static_cast<int>(frameIndex_ + 1) * height_);
+  }
+  return frame_;
+}
+
+std::vector<PngImage> RebuildFrames(const PngImage& strip, int width, int height,
+                                    std::uint32_t count) {
+  StripFrames frames(strip, width, height, count);
+  std::vector<PngImage> all;
+  all.reserve(count);
+  for (std::uint32_t k = 0; k < count; ++k) all.push_back(frames.Frame(k));
+  return all;
 }
 
 PngImage EncodeFrameStrip(const std::vector<PngImage>& frames) {

@@ -14,9 +14,33 @@ namespace skin {
 // little. Alpha is not part of the difference: every frame carries frame 0's
 // alpha, and the alpha of the lower blocks is ignored.
 
-// Rebuilds the frames of a strip that is exactly width pixels wide and
-// count × height pixels high (count ≥ 1). Each frame keeps the strip's
-// transparency mode.
+// The frames of a strip that is exactly width pixels wide and count × height
+// pixels high (count ≥ 1), rebuilt one at a time as they are asked for: only
+// the strip (whose pixels it shares with the picture it was cut from) and the
+// frame last asked for are held, not count decoded frames. Asking for the
+// frame after the last one costs one block; any other frame is rebuilt from
+// frame 0. Each frame keeps the strip's transparency mode. Empty when made
+// without a strip.
+class StripFrames {
+ public:
+  StripFrames() = default;
+  StripFrames(const PngImage& strip, int width, int height, std::uint32_t count);
+
+  bool Empty() const { return count_ == 0; }
+  std::uint32_t Count() const { return count_; }
+  // Frame k (k < Count()); valid until the next call.
+  const PngImage& Frame(std::uint32_t k);
+
+ private:
+  PngImage strip_;
+  int width_ = 0;
+  int height_ = 0;
+  std::uint32_t count_ = 0;
+  PngImage frame_;  // frame frameIndex_, or empty before the first request
+  std::uint32_t frameIndex_ = 0;
+};
+
+// Every frame of such a strip, in order.
 std::vector<PngImage> RebuildFrames(const PngImage& strip, int width, int height,
                                     std::uint32_t count);
 

@@ -5,6 +5,7 @@
 
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "platform/code_page.h"
@@ -36,9 +37,13 @@ TImgBtn::~TImgBtn() {
 }
 
 void TImgBtn::SetPicture(const PngImage& image) {
+  // A tick of a still picture shows the very pixels shown already: nothing
+  // on screen changes, so nothing is repainted.
+  const bool samePixels = image.Pixels().cacheKey() == picture_.Pixels().cacheKey();
   picture_ = image;
   FitPicture();
-  update();
+  // The button's own rectangle, and only that, is repainted.
+  if (!samePixels) update();
 }
 
 void TImgBtn::SetAutoSize(bool on) {
@@ -165,10 +170,14 @@ void TImgBtn::OnMouseLeave() {
   state_ = isUp;
 }
 
-void TImgBtn::paintEvent(QPaintEvent*) {
+void TImgBtn::paintEvent(QPaintEvent* event) {
   if (picture_.Empty()) return;
+  // Only the part to repaint is premultiplied, the form the painter blends
+  // fastest: a whole strip on show is far larger than what the window shows.
+  const QRect area = event->rect().intersected(picture_.Pixels().rect());
   QPainter painter(this);
-  painter.drawImage(0, 0, picture_.Pixels());
+  painter.drawImage(area.topLeft(), picture_.Pixels().copy(area).convertToFormat(
+                                        QImage::Format_ARGB32_Premultiplied));
 }
 
 void TImgBtn::mousePressEvent(QMouseEvent* event) {
@@ -194,8 +203,8 @@ void TImgBtn::leaveEvent(QEvent*) {
   OnMouseLeave();
 }
 
-void TImgBtn::Preprocess(const PngImage& picture, std::vector<PngImage>& frames) {
-  frames.clear();
+void TImgBtn::Preprocess(const PngImage& picture, StripFrames& frames) {
+  frames = StripFrames();
   if (picture.Empty()) return;
   const int width = this->width();
   const int height = this->height();
@@ -204,7 +213,7 @@ void TImgBtn::Preprocess(const PngImage& picture, std::vector<PngImage>& frames)
   // 16-bit channels), so every strip arrives here as truecolour.
   const std::int64_t stripHeight = static_cast<std::int64_t>(framesCount_) * height;
   if (picture.Width() == width && picture.Height() == stripHeight) {
-    frames = RebuildFrames(picture, width, height, framesCount_);
+    frames = StripFrames(picture, width, height, framesCount_);
     return;
   }
   const std::u16string name = objectName().toStdU16String();
@@ -215,14 +224,14 @@ void TImgBtn::Preprocess(const PngImage& picture, std::vector<PngImage>& frames)
       platform::MessageIcon::None);
 }
 
-void TImgBtn::ShowFrameOr(const std::vector<PngImage>& frames, const skin::Picture& picture) {
-  if (frames.empty()) {
+void TImgBtn::ShowFrameOr(StripFrames& frames, const skin::Picture& picture) {
+  if (frames.Empty()) {
     SetPicture(picture.Image());
   } else {
     // A list holds FramesCount frames as they were cut; a new count restarts
     // the index at 0 and recuts before the index moves on.
-    LAUNCHER_ASSERT(frameIndex_ < frames.size());
-    SetPicture(frames[frameIndex_]);
+    LAUNCHER_ASSERT(frameIndex_ < frames.Count());
+    SetPicture(frames.Frame(frameIndex_));
   }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include <QTimer>
 #include <QWidget>
 
+#include "skin/frame_strip.h"
 #include "skin/picture.h"
 #include "skin/png_image.h"
 
@@ -100,21 +100,21 @@ class TImgBtn : public QWidget {
   // Cuts picture into frames at the control's current size: no frames for an
   // empty picture or one of exactly the control's size; a strip of the wrong
   // size is reported to the user and leaves the list empty.
-  void Preprocess(const PngImage& picture, std::vector<PngImage>& frames);
+  void Preprocess(const PngImage& picture, StripFrames& frames);
   // With AutoSize on, takes the displayed picture's size.
   void FitPicture();
   // Shows frame FrameIndex of frames, or the whole picture when the state has
   // no frames.
-  void ShowFrameOr(const std::vector<PngImage>& frames, const skin::Picture& picture);
+  void ShowFrameOr(StripFrames& frames, const skin::Picture& picture);
 
   skin::Picture overPict_;
   skin::Picture downPict_;
   skin::Picture upPict_;
   skin::Picture disPict_;
-  std::vector<PngImage> overFrames_;
-  std::vector<PngImage> downFrames_;
-  std::vector<PngImage> upFrames_;
-  std::vector<PngImage> disFrames_;
+  StripFrames overFrames_;
+  StripFrames downFrames_;
+  StripFrames upFrames_;
+  StripFrames disFrames_;
 
   PngImage picture_;
   bool autoSize_ = false;

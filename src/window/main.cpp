@@ -34,8 +34,6 @@ void ShowCentred(TMainForm& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The news panel's browser engine shares the window's graphics context.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   try {
     QApplication application(argc, argv);
     platform::InstallMessageSink(QtMessageSink());

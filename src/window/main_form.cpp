@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 #include "engine/public_keys.h"
@@ -17,6 +18,7 @@
 #include "window/game_start.h"
 #include "window/label_fonts.h"
 #include "window/language.h"
+#include "window/scratch_memory.h"
 #include "window/settings_load.h"
 #include "window/window_region.h"
 
@@ -102,8 +104,9 @@ bool TMainForm::BackgroundStartUp() {
 
 void TMainForm::BackgroundLayer() {
   skin::PngImage picture;
-  imagePack_.Load(*environment_.resources, kImagePackId);
-  imagePack_.GetImage(kBackgroundImage, picture);
+  imagePack_ = std::make_shared<skin::TPngPack>();
+  imagePack_->Load(*environment_.resources, kImagePackId);
+  imagePack_->GetImage(kBackgroundImage, picture);
   setFixedSize(picture.Width(), picture.Height());
   layer_ = PremultipliedPixels(picture);
   // Presses on fully transparent pixels go to whatever lies behind.
@@ -116,14 +119,26 @@ void TMainForm::BackgroundLayer() {
 }
 
 void TMainForm::InteractiveSetUp() {
-  imagePack_.Load(*environment_.resources, kImagePackId);
+  // The background window has read and checked the same pack already.
+  const TMainForm* owner = MainForm();
+  if (owner && owner->imagePack_ && owner->environment_.resources == environment_.resources) {
+    imagePack_ = owner->imagePack_;
+  } else {
+    imagePack_ = std::make_shared<skin::TPngPack>();
+    imagePack_->Load(*environment_.resources, kImagePackId);
+  }
   RegisterCatalogueFonts(*environment_.resources);
   RegisterLabelFonts(*environment_.resources);
   ApplyLanguage({});
 
-  skin::PngImage background;
-  imagePack_.GetImage(kBackgroundImage, background);
-  controls_.background->SetPicture(background);
+  if (owner && imagePack_ == owner->imagePack_ && !owner->layer_.isNull()) {
+    // The background window's layer is this very picture, premultiplied.
+    controls_.background->SetPremultiplied(owner->layer_);
+  } else {
+    skin::PngImage background;
+    imagePack_->GetImage(kBackgroundImage, background);
+    controls_.background->SetPicture(background);
+  }
 
   std::vector<ShapedControl> shaped;
   std::vector<QRect> dragAreas;
@@ -152,6 +167,8 @@ void TMainForm::InteractiveSetUp() {
   binding_ =
       std::make_unique<FormBinding>(*this, controls_, taskbar_, texts_, environment_.endProcess);
   StartWorker(false);
+  // Once the windows are up, what setting them up freed goes back.
+  QTimer::singleShot(0, this, &ReturnScratchMemory);
 }
 
 void TMainForm::StartWorker(bool fullCheck) {
@@ -177,7 +194,7 @@ bool TMainForm::WorkerRunning() const {
 }
 
 void TMainForm::ApplyLanguage(const std::u16string& argument) {
-  ::ApplyLanguage({texts_, controls_, imagePack_, *environment_.resources}, languageBase_,
+  ::ApplyLanguage({texts_, controls_, *imagePack_, *environment_.resources}, languageBase_,
                   argument);
 }
 

@@ -90,7 +90,9 @@ class TMainForm : public QWidget {
   std::unique_ptr<TaskbarProgress> taskbar_;
   Texts texts_;
   int languageBase_ = 0;
-  skin::TPngPack imagePack_;
+  // Read once per process: the interactive window shares the background
+  // window's pack.
+  std::shared_ptr<skin::TPngPack> imagePack_;
   QImage dragMask_;
   QImage layer_;
   QRegion region_;

@@ -3,18 +3,26 @@
 #include <algorithm>
 
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 
+#include "window/background_layer.h"
+
 void TPictureBox::SetPicture(const skin::PngImage& picture) {
-  picture_ = picture;
-  if (!picture_.Empty()) resize(picture_.Width(), picture_.Height());
+  SetPremultiplied(picture.Empty() ? QImage() : PremultipliedPixels(picture));
+}
+
+void TPictureBox::SetPremultiplied(const QImage& premultiplied) {
+  premultiplied_ = premultiplied;
+  if (!premultiplied_.isNull()) resize(premultiplied_.size());
   update();
 }
 
-void TPictureBox::paintEvent(QPaintEvent*) {
-  if (picture_.Empty()) return;
+void TPictureBox::paintEvent(QPaintEvent* event) {
+  if (premultiplied_.isNull()) return;
   QPainter painter(this);
-  painter.drawImage(0, 0, picture_.Pixels());
+  const QRect area = event->rect();
+  painter.drawImage(area, premultiplied_, area);
 }
 
 void TLabel::SetCaption(const QString& caption, qsizetype pathLength) {

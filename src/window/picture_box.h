@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include "skin/png_image.h"
@@ -10,14 +11,18 @@ class TPictureBox : public QWidget {
  public:
   using QWidget::QWidget;
 
-  const skin::PngImage& Picture() const { return picture_; }
   void SetPicture(const skin::PngImage& picture);
+  // The same with the picture already premultiplied (PremultipliedPixels):
+  // the pixels are shared, not copied.
+  void SetPremultiplied(const QImage& premultiplied);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  skin::PngImage picture_;
+  // Kept premultiplied, the form the painter blends without converting: the
+  // window's controls repaint parts of it many times a second.
+  QImage premultiplied_;
 };
 
 // A label of the window description: transparent, fixed size, with the Tag

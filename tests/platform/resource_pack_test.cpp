@@ -124,6 +124,14 @@ TEST_F(ResourcePackTest, WrongCommandLinesExitWithTwoAndShowTheUsage) {
   EXPECT_TRUE(ResourceArchive::ReadFrom(program_).Resources().empty());
 }
 
+TEST_F(ResourcePackTest, HelpPrintsTheUsageAndExitsWithZero) {
+  for (const char* help : {"--help", "-h"}) {
+    const ToolRun run = RunResourcePack({help});
+    EXPECT_EQ(run.exitCode, 0) << help;
+    EXPECT_EQ(run.output.find("usage: resource-pack append"), 0u) << run.output;
+  }
+}
+
 TEST_F(ResourcePackTest, FailuresExitWithOneAndSayWhat) {
   const std::string missing = (folder_ / "missing").string();
   const std::filesystem::path list = folder_.Write("resources.list", "RCDATA 1 missing\n");

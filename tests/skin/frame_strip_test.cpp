@@ -57,4 +57,37 @@ TEST(FrameStrip, EncodedFramesComeBackExactly) {
   }
 }
 
+TEST(FrameStrip, FramesAskedForInAnyOrderAreTheEncodedOnes) {
+  std::vector<skin::PngImage> frames;
+  for (int k = 0; k < 5; ++k) frames.push_back(TestFrame(k, 90));
+  skin::StripFrames strip(skin::EncodeFrameStrip(frames), 3, 2, 5);
+  ASSERT_EQ(strip.Count(), 5u);
+  // Forwards, the same again, backwards, a jump, and the wrap to frame 0.
+  for (const std::uint32_t k : {0u, 1u, 1u, 4u, 2u, 3u, 0u, 4u}) {
+    EXPECT_EQ(strip.Frame(k).Pixels(), frames[k].Pixels()) << "frame " << k;
+    EXPECT_EQ(strip.Frame(k).TransparencyMode(), skin::Transparency::Partial);
+  }
+}
+
+TEST(FrameStrip, AFrameHandedOutStaysAsItWasWhenTheNextIsBuilt) {
+  std::vector<skin::PngImage> frames;
+  for (int k = 0; k < 3; ++k) frames.push_back(TestFrame(k, 255));
+  const skin::PngImage encoded = skin::EncodeFrameStrip(frames);
+  const QImage before = encoded.Pixels().copy();
+  skin::StripFrames strip(encoded, 3, 2, 3);
+  const skin::PngImage shown = strip.Frame(0);
+  strip.Frame(1);
+  const skin::PngImage shownNext = strip.Frame(2);
+  strip.Frame(0);
+  EXPECT_EQ(shown.Pixels(), frames[0].Pixels());
+  EXPECT_EQ(shownNext.Pixels(), frames[2].Pixels());
+  // Neither is the strip itself, whose pixels the picture it came from shares.
+  EXPECT_EQ(encoded.Pixels(), before);
+}
+
+TEST(FrameStrip, MadeWithoutAStripHasNoFrames) {
+  EXPECT_TRUE(skin::StripFrames().Empty());
+  EXPECT_EQ(skin::StripFrames().Count(), 0u);
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QWindow>
 
 #include "platform/exception.h"
 #include "skin/frame_strip.h"
@@ -255,6 +257,60 @@ TEST_F(ImageButton, PaintsTheDisplayedPictureAtTheOriginWithItsAlpha) {
   const QImage screen = window.grab().toImage();
   EXPECT_EQ(screen.pixelColor(0, 2), QColor(200, 0, 0));
   EXPECT_EQ(screen.pixelColor(3, 2), QColor(Qt::white));
+}
+
+// The rectangles painted on a widget, in its own coordinates.
+class PaintLog : public QObject {
+ public:
+  explicit PaintLog(QWidget& widget) { widget.installEventFilter(this); }
+  QRegion painted;
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      painted += static_cast<QPaintEvent*>(event)->region();
+      ++paints;
+    }
+    return false;
+  }
+};
+
+TEST(ImageButtonPainting, ATickRepaintsTheButtonsRectangleOnlyAndAStillPictureNothing) {
+  QWidget window;
+  window.resize(40, 30);
+  // Auto-sized, as the window description makes them: a 3-frame animation
+  // and a still picture.
+  auto* animated = new TImgBtn(&window);
+  animated->setGeometry(10, 20, 4, 3);
+  animated->SetAutoSize(true);
+  animated->SetFramesCount(3);
+  animated->UpPict().Assign(Strip(2, 3));
+  auto* still = new TImgBtn(&window);
+  still->setGeometry(30, 5, 4, 3);
+  still->SetAutoSize(true);
+  still->UpPict().Assign(Solid(4, 3, kUp));
+  window.show();
+  for (int wait = 0; wait < 100 && !window.windowHandle()->isExposed(); ++wait) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  animated->OnTimer();
+  still->OnTimer();
+  QCoreApplication::processEvents();
+
+  const PaintLog underneath(window);
+  const PaintLog animatedLog(*animated);
+  const PaintLog stillLog(*still);
+  for (int tick = 0; tick < 4; ++tick) {
+    animated->OnTimer();
+    still->OnTimer();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(animatedLog.paints, 4);
+  EXPECT_EQ(animatedLog.painted, QRegion(0, 0, 4, 3));
+  EXPECT_TRUE((underneath.painted - QRegion(animated->geometry())).isEmpty())
+      << "the window below is repainted only under the button";
+  EXPECT_EQ(stillLog.paints, 0);
 }
 
 }  // namespace

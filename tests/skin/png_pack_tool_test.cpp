@@ -73,6 +73,16 @@ TEST_F(PngPackTool, WrongCommandLinesExitWithTwoAndShowTheUsage) {
   EXPECT_FALSE(std::filesystem::exists(output_));
 }
 
+TEST_F(PngPackTool, HelpPrintsTheUsageAndExitsWithZero) {
+  for (const char* help : {"--help", "-h"}) {
+    const ProgramResult run = Run({help});
+    EXPECT_EQ(run.exitCode, 0) << help;
+    EXPECT_EQ(run.out.find("usage: png-pack <output>"), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(output_));
+}
+
 TEST_F(PngPackTool, InputsThatAreNoPicturesExitWithOneAndSayWhichAndWhy) {
   folder_.Write("text.png", "not a picture");
   folder_.Write("tail.png", background_ + "x");

@@ -6,6 +6,7 @@
 // Exit codes: 0 done, 1 failed, 2 wrong command line.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,10 +30,12 @@ void Report(const std::string& text) {
   platform::ShowMessage(platform::Utf8ToUtf16(text), u"png-pack", platform::MessageIcon::Error);
 }
 
+constexpr char kUsage[] =
+    "usage: png-pack <output> <id>=<file.png> [<id>=<file.png>...]\n"
+    "       png-pack <output> --list <list>";
+
 int Usage(const std::string& problem) {
-  Report(problem +
-         "\nusage: png-pack <output> <id>=<file.png> [<id>=<file.png>...]\n"
-         "       png-pack <output> --list <list>");
+  Report(problem + "\n" + kUsage);
   return kWrongCommandLine;
 }
 
@@ -60,6 +63,10 @@ int Write(const std::filesystem::path& output, const std::vector<skin::PackedIma
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::puts(kUsage);
+    return kDone;
+  }
   if (argc < 3) return Usage(argc < 2 ? "no output file" : "no images");
   const std::filesystem::path output = argv[1];
   const std::vector<std::string_view> arguments(argv + 2, argv + argc);

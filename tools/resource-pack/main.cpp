@@ -9,6 +9,7 @@
 // Exit codes: 0 done, 1 failed, 2 wrong command line.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -34,10 +35,12 @@ void Report(const std::string& text) {
                         platform::MessageIcon::Error);
 }
 
+constexpr char kUsage[] =
+    "usage: resource-pack append <executable> <resources.list> [<resources.list>...]\n"
+    "       resource-pack replace <executable> RCDATA|STRING <id-or-name> <file>";
+
 int Usage(const std::string& problem) {
-  Report(problem +
-         "\nusage: resource-pack append <executable> <resources.list> [<resources.list>...]\n"
-         "       resource-pack replace <executable> RCDATA|STRING <id-or-name> <file>");
+  Report(problem + "\n" + kUsage);
   return kWrongCommandLine;
 }
 
@@ -78,6 +81,10 @@ int Replace(const std::filesystem::path& executable, std::string_view type,
 
 int main(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (command == "--help" || command == "-h")) {
+    std::puts(kUsage);
+    return kDone;
+  }
   try {
     if (command == "append" && argc >= 4) return Append(argv[2], {argv + 3, argv + argc});
     if (command == "replace" && argc == 6) return Replace(argv[2], argv[3], argv[4], argv[5]);

@@ -1,0 +1,7 @@
+#include "window/scratch_memory.h"
+
+#include <malloc.h>
+
+void ReturnScratchMemory() {
+  malloc_trim(0);
+}
