@@ -90,7 +90,7 @@ void TDownloaderThread::Run(UpdateRun& run) {
 
   // A launcher with public keys takes nothing from a manifest before its
   // signature, release and digests have been accepted.
-  const bool signedOnly = !settings_.publicKeys.empty();
+  const bool signedOnly = !settings.publicKeys.empty();
   if (signedOnly && !AcceptSignedRelease(run)) return EndPhase(run, RunResult::Failed);
 
   ManifestSet manifest;
