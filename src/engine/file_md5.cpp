@@ -22,7 +22,7 @@ bool ComputeFileMd5(const std::filesystem::path& path, std::array<std::uint8_t, 
   platform::Md5 md5;
   if (!md5.Start()) return false;
 
-  std::array<unsigned char, kBlockSize> block;
+  std::array<unsigned char, kBlockSize> block{};
   for (;;) {
     const std::ptrdiff_t read = file.Read(block.data(), block.size());
     if (read <= 0) break;  // a read error ends the digest like the end of the file
