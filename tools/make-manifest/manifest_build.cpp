@@ -103,6 +103,7 @@ void WriteManifest(const BuildSettings& settings, const std::optional<SourceFile
   std::optional<ManifestEntry> self;
   if (launcher) self = entryOf(*launcher);
   std::vector<ManifestEntry> entries;
+  entries.reserve(files.size());
   for (const SourceFile& file : files) entries.push_back(entryOf(file));
   const fs::path manifestFile = settings.outputFolder / "files.xml";
   if (const int error = platform::WriteFileAtomically(manifestFile, RenderManifest(self, entries));
