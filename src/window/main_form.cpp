@@ -1,5 +1,7 @@
 #include "window/main_form.h"
 
+#include <ranges>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -100,8 +102,8 @@ void TMainForm::BackgroundLayer() {
   imagePack_.GetImage(kBackgroundImage, picture);
   setFixedSize(picture.Width(), picture.Height());
   layer_ = PremultipliedPixels(picture);
-  for (auto entry = controls_.list.rbegin(); entry != controls_.list.rend(); ++entry) {
-    delete entry->widget;
+  for (const MainFormControls::Entry& entry : std::views::reverse(controls_.list)) {
+    delete entry.widget;
   }
   controls_ = MainFormControls();
   update();
