@@ -1,7 +1,5 @@
 #include "window/main_form.h"
 
-#include <ranges>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -102,8 +100,10 @@ void TMainForm::BackgroundLayer() {
   imagePack_.GetImage(kBackgroundImage, picture);
   setFixedSize(picture.Width(), picture.Height());
   layer_ = PremultipliedPixels(picture);
-  for (const MainFormControls::Entry& entry : std::views::reverse(controls_.list)) {
-    delete entry.widget;
+  // Last made, first deleted.
+  while (!controls_.list.empty()) {
+    delete controls_.list.back().widget;
+    controls_.list.pop_back();
   }
   controls_ = MainFormControls();
   update();
