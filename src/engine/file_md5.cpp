@@ -25,7 +25,7 @@ bool ComputeMd5(platform::FileHandle& file, std::array<std::uint8_t, 16>& digest
   platform::Md5 md5;
   if (!md5.Start()) return false;
 
-  std::array<unsigned char, kBlockSize> block;
+  std::array<unsigned char, kBlockSize> block{};
   for (;;) {
     const std::ptrdiff_t read = file.Read(block.data(), block.size());
     if (read <= 0) break;  // a read error ends the digest like the end of the file

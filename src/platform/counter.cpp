@@ -1,6 +1,6 @@
 #include "platform/counter.h"
 
-#include <time.h>
+#include <time.h>  // NOLINT(modernize-deprecated-headers): POSIX clock_gettime, CLOCK_MONOTONIC
 
 namespace platform {
 

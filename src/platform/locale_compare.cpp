@@ -1,8 +1,8 @@
 #include "platform/locale_compare.h"
 
-#include <locale.h>
-#include <wchar.h>
-#include <wctype.h>
+#include <locale.h>  // NOLINT(modernize-deprecated-headers): POSIX locale_t, newlocale
+#include <wchar.h>   // NOLINT(modernize-deprecated-headers): POSIX wcscoll_l
+#include <wctype.h>  // NOLINT(modernize-deprecated-headers): POSIX towlower_l, towupper_l
 
 #include <cctype>
 #include <cstdlib>
@@ -20,8 +20,7 @@ struct Locales {
   locale_t folding = nullptr;
   locale_t collation = nullptr;
 
-  Locales() {
-    folding = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  Locales() : folding(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
     const char* name = std::getenv("LC_ALL");
     if (name == nullptr || *name == '\0') name = std::getenv("LC_COLLATE");
     if (name == nullptr || *name == '\0') name = std::getenv("LANG");

@@ -33,6 +33,7 @@ int CurrentProcessId() {
 int StartProgram(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder) {
   if (argv.empty()) return EINVAL;
   std::vector<char*> arguments;
+  arguments.reserve(argv.size() + 1);
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
 

@@ -24,7 +24,7 @@ std::filesystem::path Environment(const char* name) {
 // (nothing when there is no home either).
 std::filesystem::path FolderFromEnvironment(const char* name, const std::filesystem::path& home,
                                             const std::filesystem::path& fallback) {
-  const std::filesystem::path value = Environment(name);
+  std::filesystem::path value = Environment(name);
   if (value.is_absolute()) return value;
   return home.empty() ? std::filesystem::path() : home / fallback;
 }

@@ -1,6 +1,7 @@
 #include "skin/progress_bar.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include <QPainter>
 
@@ -32,7 +33,8 @@ void CopyColours(QImage& work, const PngImage& bar, const ProgressRect& rect) {
     const uchar* from = bar.Pixels().constScanLine(y);
     auto* into = reinterpret_cast<QRgb*>(work.scanLine(y));
     for (int x = area.left(); x <= area.right(); ++x) {
-      into[x] = qRgb(from[4 * x], from[4 * x + 1], from[4 * x + 2]);
+      const uchar* pixel = from + std::ptrdiff_t{4} * x;
+      into[x] = qRgb(pixel[0], pixel[1], pixel[2]);
     }
   }
 }

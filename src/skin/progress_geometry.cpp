@@ -10,6 +10,7 @@ std::optional<int> FillLength(std::int64_t min, std::int64_t max, std::int64_t p
   const std::int64_t capped = std::min(position, max);
   // Both differences are positive and fit in 64 unsigned bits; their product
   // with a 32-bit extent needs 96.
+  // NOLINTNEXTLINE(modernize-use-using): -Wpedantic takes __int128 in an __extension__ typedef
   __extension__ typedef unsigned __int128 Wide;
   const auto done = static_cast<std::uint64_t>(capped) - static_cast<std::uint64_t>(min);
   const auto range = static_cast<std::uint64_t>(max) - static_cast<std::uint64_t>(min);

@@ -58,25 +58,27 @@ struct ControlDescription {
   std::int64_t max = 100;
   int peakOffsetX = 0;
 
+  // Copies with one item changed. Each sets its member itself: clang cannot
+  // evaluate a member-pointer helper template in the constant list below.
   constexpr ControlDescription Tag(int value) const {
-    return With(&ControlDescription::tag, value);
+    ControlDescription copy = *this;
+    copy.tag = value;
+    return copy;
   }
-  constexpr ControlDescription Hidden() const { return With(&ControlDescription::visible, false); }
+  constexpr ControlDescription Hidden() const {
+    ControlDescription copy = *this;
+    copy.visible = false;
+    return copy;
+  }
   constexpr ControlDescription Disabled() const {
-    return With(&ControlDescription::enabled, false);
+    ControlDescription copy = *this;
+    copy.enabled = false;
+    return copy;
   }
   constexpr ControlDescription Animated(std::uint32_t frames, std::uint32_t milliseconds) const {
     ControlDescription copy = *this;
     copy.framesCount = frames;
     copy.interval = milliseconds;
-    return copy;
-  }
-
- private:
-  template <typename T>
-  constexpr ControlDescription With(T ControlDescription::*member, T value) const {
-    ControlDescription copy = *this;
-    copy.*member = value;
     return copy;
   }
 };

@@ -111,8 +111,10 @@ void TMainForm::BackgroundLayer() {
   layer_ = PremultipliedPixels(picture);
   // Presses on fully transparent pixels go to whatever lies behind.
   setMask(PixelsByAlpha(layer_, AlphaPixels::Visible));
-  for (auto entry = controls_.list.rbegin(); entry != controls_.list.rend(); ++entry) {
-    delete entry->widget;
+  // Last made, first deleted.
+  while (!controls_.list.empty()) {
+    delete controls_.list.back().widget;
+    controls_.list.pop_back();
   }
   controls_ = MainFormControls();
   update();

@@ -137,6 +137,7 @@ std::string ManifestText(const BuildSettings& settings, const std::optional<Sour
   std::optional<ManifestEntry> self;
   if (launcher) self = entryOf(*launcher);
   std::vector<ManifestEntry> entries;
+  entries.reserve(files.size());
   for (const SourceFile& file : files) entries.push_back(entryOf(file));
   return RenderManifest(self, entries);
 }

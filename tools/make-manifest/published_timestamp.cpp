@@ -10,8 +10,10 @@ namespace {
 // Seconds since the Unix epoch, with the fraction, of a time in nanoseconds.
 double TimestampOf(std::int64_t nanoseconds) {
   constexpr std::int64_t kPerSecond = 1'000'000'000;
-  return static_cast<double>(nanoseconds / kPerSecond) +
-         static_cast<double>(nanoseconds % kPerSecond) / static_cast<double>(kPerSecond);
+  const std::int64_t wholeSeconds = nanoseconds / kPerSecond;
+  const std::int64_t fraction = nanoseconds % kPerSecond;
+  return static_cast<double>(wholeSeconds) +
+         static_cast<double>(fraction) / static_cast<double>(kPerSecond);
 }
 
 }  // namespace

@@ -191,6 +191,7 @@ QImage StartFrame(Language language, Look look, qreal phase) {
 
 QImage StartStrip(Language language, Look look) {
   std::vector<QImage> frames;
+  frames.reserve(kStartFrames);
   for (int k = 0; k < kStartFrames; ++k)
     frames.push_back(StartFrame(language, look, static_cast<qreal>(k) / kStartFrames));
   return EncodeFrameStrip(frames);
