@@ -380,6 +380,7 @@ bool ParallelBz2Decoder::State::WaitForRoom(Job& job, std::unique_lock<std::mute
         return stop(false);
       }
       job.released = true;
+      changed.notify_all();  // the feeder delivers its pieces from now on
     }
     if (job.held < kJobOutputCap) return stop(true);
     // When every other worker waits too and the head has none, give this job
