@@ -14,13 +14,14 @@
 #include "engine/bz2_bits.h"
 #include "engine/bz2_block_wrap.h"
 #include "engine/bz2_boundary_finder.h"
+#include "engine/bz2_memory_cache.h"
 
 namespace {
 
 constexpr std::uint64_t kHeaderBits = 32;
 constexpr std::uint64_t kMagicBits = 48;
 constexpr std::uint64_t kCrcBits = 32;
-constexpr std::size_t kPieceSize = 256 * 1024;          // output handed over at a time
+constexpr std::size_t kPieceSize = 64 * 1024;           // output handed over at a time
 constexpr std::size_t kJobOutputCap = 2 * 1024 * 1024;  // output a block may hold back
 constexpr std::size_t kCompactAt = 1024 * 1024;         // consumed input dropped at once
 
@@ -123,7 +124,7 @@ struct ParallelBz2Decoder::State {
 
   void WorkerLoop();
   bool StartAllowed(const JobPtr& job) const;
-  void Run(Job& job, std::unique_lock<std::mutex>& lock);
+  void Run(Job& job, Bz2MemoryCache& memory, std::unique_lock<std::mutex>& lock);
   bool WaitForRoom(Job& job, std::unique_lock<std::mutex>& lock);
 };
 
@@ -295,7 +296,8 @@ void ParallelBz2Decoder::State::FinishOpen(std::unique_lock<std::mutex>& lock) {
   job->released = true;
   job->phase = Job::Phase::Running;
   ++started;
-  Run(*job, lock);
+  Bz2MemoryCache memory;
+  Run(*job, memory, lock);
   --started;
   if (outcome) return;
   if (job->result < 0) return Decide(Bz2StreamStatus::Damaged, job->result);
@@ -350,6 +352,7 @@ bool ParallelBz2Decoder::State::StartAllowed(const JobPtr& job) const {
 }
 
 void ParallelBz2Decoder::State::WorkerLoop() {
+  Bz2MemoryCache memory;
   std::unique_lock lock(mutex);
   while (true) {
     changed.wait(lock, [&] { return stopping || (!queue.empty() && StartAllowed(queue.front())); });
@@ -358,7 +361,7 @@ void ParallelBz2Decoder::State::WorkerLoop() {
     queue.pop_front();
     job->phase = Job::Phase::Running;
     ++started;
-    Run(*job, lock);
+    Run(*job, memory, lock);
   }
 }
 
@@ -409,8 +412,10 @@ bool ParallelBz2Decoder::State::WaitForRoom(Job& job, std::unique_lock<std::mute
 }
 
 // Decodes a job, the lock released while libbz2 works.
-void ParallelBz2Decoder::State::Run(Job& job, std::unique_lock<std::mutex>& lock) {
+void ParallelBz2Decoder::State::Run(Job& job, Bz2MemoryCache& memory,
+                                    std::unique_lock<std::mutex>& lock) {
   bz_stream stream{};
+  memory.UseFor(&stream);
   const int init = BZ2_bzDecompressInit(&stream, 0, 0);
   if (init != BZ_OK) {
     job.result = init;
