@@ -325,11 +325,10 @@ void ParallelBz2Decoder::State::Resolve(std::unique_lock<std::mutex>& lock) {
       return;
     }
     const JobPtr job = head;
-    if ((job->released || (job->phase == Job::Phase::Done && job->succeeded)) &&
-        !Deliver(*job, lock)) {
-      return;
-    }
-    if (job->phase != Job::Phase::Done) return;  // a worker will tell
+    // Read before delivering: a job that was done has no more pieces to come.
+    const bool done = job->phase == Job::Phase::Done;
+    if ((job->released || (done && job->succeeded)) && !Deliver(*job, lock)) return;
+    if (!done) return;  // its worker will tell
     head.reset();
     Retire(job);
     if (job->succeeded) {
