@@ -5,13 +5,15 @@
 #include <vector>
 
 // update-cli [--full] [--game-path REL] [--dir CLIENT_ROOT]
-//            [--connect-timeout SECONDS] [--stall-timeout SECONDS] BASE_ADDRESS
+//            [--connect-timeout SECONDS] [--stall-timeout SECONDS]
+//            [--decode-workers N] BASE_ADDRESS
 // update-cli --help
 struct CommandLine {
   bool help = false;
   bool fullCheck = false;
-  long connectTimeout = 30;  // seconds
-  long stallTimeout = 60;    // seconds
+  long connectTimeout = 30;    // seconds
+  long stallTimeout = 60;      // seconds
+  unsigned decodeWorkers = 0;  // 0: one per processor
   std::string gamePath = "game";
   std::string clientRoot = ".";
   std::string baseAddress;
@@ -19,7 +21,8 @@ struct CommandLine {
 
 constexpr const char* kUsage =
     "usage: update-cli [--full] [--game-path REL] [--dir CLIENT_ROOT]\n"
-    "                  [--connect-timeout SECONDS] [--stall-timeout SECONDS] BASE_ADDRESS\n"
+    "                  [--connect-timeout SECONDS] [--stall-timeout SECONDS]\n"
+    "                  [--decode-workers N] BASE_ADDRESS\n"
     "       update-cli --help\n"
     "\n"
     "  --full                     hash every file instead of trusting timestamps\n"
@@ -27,7 +30,8 @@ constexpr const char* kUsage =
     "                             (data.dat lies beside it; default: game)\n"
     "  --dir CLIENT_ROOT          the client folder (default: the current folder)\n"
     "  --connect-timeout SECONDS  give up a connection not opened within this (default 30)\n"
-    "  --stall-timeout SECONDS    give up a transfer that brings no byte for this (default 60)\n";
+    "  --stall-timeout SECONDS    give up a transfer that brings no byte for this (default 60)\n"
+    "  --decode-workers N         threads decoding a large file (default: one per processor)\n";
 
 // The parsed command line, or nothing (with the reason in `error`).
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,

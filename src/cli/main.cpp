@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   settings.selfUpdate = SelfUpdateMode::FetchInPlace;
   settings.connectTimeout = std::chrono::seconds(line->connectTimeout);
   settings.stallTimeout = std::chrono::seconds(line->stallTimeout);
+  settings.decodeWorkers = line->decodeWorkers;
 
   double storedTimestamp = 0.0;
   try {

@@ -45,4 +45,7 @@ struct DownloadSettings {
   std::chrono::milliseconds retryPause{5'000};
   // The largest files.xml the run holds in memory.
   std::size_t manifestLimit = 64u << 20;
+  // Threads that decode one large entry block-parallel; 0 for one per
+  // processor, 1 to decode every entry on the worker thread alone.
+  unsigned decodeWorkers = 0;
 };

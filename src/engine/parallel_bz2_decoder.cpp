@@ -488,6 +488,27 @@ bool ParallelBz2Decoder::Push(const char* data, std::size_t size) {
   return !s.outcome || s.outcome->status == Bz2StreamStatus::Complete;
 }
 
+void ParallelBz2Decoder::DeliverDecoded() {
+  std::unique_lock lock(state_->mutex);
+  state_->Resolve(lock);
+}
+
+bool ParallelBz2Decoder::Settle() {
+  State& s = *state_;
+  std::unique_lock lock(s.mutex);
+  const auto endAhead = [&] {
+    return std::any_of(s.candidates.begin(), s.candidates.end(),
+                       [](const Bz2Candidate& c) { return c.kind == Bz2MagicKind::End; });
+  };
+  s.Resolve(lock);
+  // Without a head, the blocks before the end need bytes still to come.
+  while (!s.outcome && s.head && endAhead()) {
+    s.changed.wait(lock);
+    s.Resolve(lock);
+  }
+  return s.outcome.has_value();
+}
+
 Bz2StreamOutcome ParallelBz2Decoder::Finish() {
   State& s = *state_;
   std::unique_lock lock(s.mutex);

@@ -60,6 +60,19 @@ class ParallelBz2Decoder {
   // and counted as trailing.
   bool Push(const char* data, std::size_t size);
 
+  // Tells whether the stream has ended in the bytes pushed so far, without
+  // ending it: when they hold an end-of-stream magic not yet passed, waits
+  // until every block before it is decoded and delivered. Between magics it
+  // returns at once. True once the outcome is known; Finish then returns it
+  // without waiting. Lets a feeder that does not know the stream's length
+  // find its end where libbz2 would, and go on pushing otherwise.
+  bool Settle();
+
+  // Hands the sink what the workers have decoded since the feeder's last
+  // call, without waiting: while no bytes arrive (a stalled transfer), the
+  // output still reaches the sink.
+  void DeliverDecoded();
+
   // No more bytes come: waits until every block is decoded and delivered
   // and returns the outcome. Called once.
   Bz2StreamOutcome Finish();

@@ -201,6 +201,44 @@ TEST(ParallelBz2Decoder, ASinkThatRefusesStopsTheStream) {
   EXPECT_EQ(calls, 2U);
 }
 
+// A feeder that does not know the stream's length asks after every chunk;
+// the end is known in the chunk that holds the end marker's CRC, not before,
+// also when the blocks spell the end magic.
+TEST(ParallelBz2Decoder, SettleFindsTheStreamsEndInTheChunkThatHoldsIt) {
+  const std::string after = "next stream";
+  for (const std::string& data :
+       {BytesFromSet(450'000, EndMagicSpellingSet(), 4), NumberedLines(300'000)}) {
+    const std::string stream = Bz2Compress(data, 1);
+    for (std::size_t chunk : {std::size_t{1'000}, std::size_t{65'536}}) {
+      SCOPED_TRACE("chunks of " + std::to_string(chunk));
+      const std::string bytes = stream + after;
+      std::string output;
+      ParallelBz2Decoder decoder(2, [&](const char* piece, std::size_t size) {
+        output.append(piece, size);
+        return true;
+      });
+      std::size_t last = 0;  // where the chunk that ended it starts
+      std::size_t at = 0;
+      bool ended = false;
+      while (!ended && at < bytes.size()) {
+        const std::size_t size = std::min(chunk, bytes.size() - at);
+        ASSERT_TRUE(decoder.Push(bytes.data() + at, size));
+        last = at;
+        at += size;
+        ended = decoder.Settle();
+      }
+      EXPECT_TRUE(ended);
+      EXPECT_LT(last, stream.size());
+      EXPECT_GE(at, stream.size());
+      const Bz2StreamOutcome outcome = decoder.Finish();
+      EXPECT_EQ(outcome.status, Bz2StreamStatus::Complete);
+      EXPECT_EQ(outcome.streamBytes, stream.size());
+      EXPECT_EQ(outcome.trailingBytes, at - stream.size());
+      EXPECT_TRUE(output == data);
+    }
+  }
+}
+
 TEST(ParallelBz2Decoder, CanBeDroppedHalfWayThroughAStream) {
   const std::string stream = Bz2Compress(LongRuns(12'000'000, 10), 1);
   for (unsigned workers : {1U, 3U}) {
