@@ -328,7 +328,12 @@ void ParallelBz2Decoder::State::Resolve(std::unique_lock<std::mutex>& lock) {
     // Read before delivering: a job that was done has no more pieces to come.
     const bool done = job->phase == Job::Phase::Done;
     if ((job->released || (done && job->succeeded)) && !Deliver(*job, lock)) return;
-    if (!done) return;  // its worker will tell
+    if (!done) {
+      // Deliver lets go of the lock: a job done meanwhile told no one who
+      // waited, so it is looked at again now.
+      if (job->phase == Job::Phase::Done) continue;
+      return;  // its worker will tell
+    }
     head.reset();
     Retire(job);
     if (job->succeeded) {
