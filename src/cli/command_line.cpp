@@ -2,8 +2,10 @@
 
 namespace {
 
-// A whole number of seconds from 1 to a day.
-std::optional<long> PositiveSeconds(const std::string& text) {
+constexpr long kMostDecodeWorkers = 256;
+
+// A whole number from 1 to 86,400 (a day in seconds).
+std::optional<long> PositiveNumber(const std::string& text) {
   constexpr long kDay = 86'400;
   if (text.empty() || text.size() > 5) return std::nullopt;
   long value = 0;
@@ -25,7 +27,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     const std::string& argument = arguments[i];
     const bool takesValue = argument == "--game-path" || argument == "--dir" ||
                             argument == "--connect-timeout" || argument == "--stall-timeout" ||
-                            argument == "--public-key";
+                            argument == "--public-key" || argument == "--decode-workers";
     if (takesValue && i + 1 >= arguments.size()) {
       error = argument + " needs a value";
       return std::nullopt;
@@ -36,12 +38,22 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     }
     if (argument == "--connect-timeout" || argument == "--stall-timeout") {
       const std::string& value = arguments[++i];
-      const std::optional<long> seconds = PositiveSeconds(value);
+      const std::optional<long> seconds = PositiveNumber(value);
       if (!seconds) {
         error = argument + " needs a whole number of seconds above 0, not '" + value + "'";
         return std::nullopt;
       }
       (argument == "--connect-timeout" ? line.connectTimeout : line.stallTimeout) = *seconds;
+      continue;
+    }
+    if (argument == "--decode-workers") {
+      const std::string& value = arguments[++i];
+      const std::optional<long> count = PositiveNumber(value);
+      if (!count || *count > kMostDecodeWorkers) {
+        error = "--decode-workers needs a whole number from 1 to 256, not '" + value + "'";
+        return std::nullopt;
+      }
+      line.decodeWorkers = static_cast<unsigned>(*count);
       continue;
     }
     if (argument == "--full") {

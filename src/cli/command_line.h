@@ -6,14 +6,15 @@
 
 // update-cli [--full] [--game-path REL] [--dir CLIENT_ROOT]
 //            [--connect-timeout SECONDS] [--stall-timeout SECONDS]
-//            [--public-key KEY]... BASE_ADDRESS
+//            [--decode-workers N] [--public-key KEY]... BASE_ADDRESS
 // update-cli --help
 struct CommandLine {
   bool help = false;
   bool fullCheck = false;
-  long connectTimeout = 30;  // seconds
-  long stallTimeout = 60;    // seconds
-  std::string publicKeys;    // every --public-key, blank-separated
+  long connectTimeout = 30;    // seconds
+  long stallTimeout = 60;      // seconds
+  unsigned decodeWorkers = 0;  // 0: one per processor
+  std::string publicKeys;      // every --public-key, blank-separated
   std::string gamePath = "game";
   std::string clientRoot = ".";
   std::string baseAddress;
@@ -22,7 +23,7 @@ struct CommandLine {
 constexpr const char* kUsage =
     "usage: update-cli [--full] [--game-path REL] [--dir CLIENT_ROOT]\n"
     "                  [--connect-timeout SECONDS] [--stall-timeout SECONDS]\n"
-    "                  [--public-key KEY]... BASE_ADDRESS\n"
+    "                  [--decode-workers N] [--public-key KEY]... BASE_ADDRESS\n"
     "       update-cli --help\n"
     "\n"
     "  --full                     hash every file instead of trusting timestamps\n"
@@ -31,6 +32,7 @@ constexpr const char* kUsage =
     "  --dir CLIENT_ROOT          the client folder (default: the current folder)\n"
     "  --connect-timeout SECONDS  give up a connection not opened within this (default 30)\n"
     "  --stall-timeout SECONDS    give up a transfer that brings no byte for this (default 60)\n"
+    "  --decode-workers N         threads decoding a large file (default: one per processor)\n"
     "  --public-key KEY           accept only releases signed with this minisign key\n"
     "                             (\"RW...\"); give it again to accept any of several\n";
 

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   settings.connectTimeout = std::chrono::seconds(line->connectTimeout);
   settings.stallTimeout = std::chrono::seconds(line->stallTimeout);
   settings.publicKeys = line->publicKeys;
+  settings.decodeWorkers = line->decodeWorkers;
 
   double storedTimestamp = 0.0;
   try {

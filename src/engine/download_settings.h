@@ -48,4 +48,7 @@ struct DownloadSettings {
   // minisign public keys ("RW...", blank-separated) that a release must be
   // signed with; empty: releases are not checked for a signature.
   std::string publicKeys;
+  // Threads that decode one large entry block-parallel; 0 for one per
+  // processor, 1 to decode every entry on the worker thread alone.
+  unsigned decodeWorkers = 0;
 };

@@ -123,6 +123,17 @@ std::size_t SaveAndWrite(char* data, std::size_t size, std::size_t count, void* 
   return length;
 }
 
+// libcurl's progress function, called about once a second also while no
+// bytes come: a block-parallel entry's decoded blocks are written meanwhile.
+int WriteDecoded(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& fetch = *static_cast<LargeFetch*>(target);
+  const std::size_t done = GuardCallback(fetch.run, [&] {
+    fetch.run.writer.DeliverDecoded();
+    return std::size_t{1};
+  });
+  return done == 1 ? 0 : 1;
+}
+
 // Decodes the bytes a previous run saved, so that only the rest is asked for.
 void ReplaySaved(LargeFetch& fetch) {
   platform::FileHandle file = fetch.run.root.OpenForReading(fetch.savedPath);
@@ -176,6 +187,9 @@ bool FetchLargeEntry(UpdateRun& run, void* curl, const std::string& address,
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &fetch);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &SaveHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &fetch);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &WriteDecoded);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &fetch);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     const std::string range = std::to_string(fetch.offset) + "-";
     const std::string ifRange = "If-Range: " + fetch.savedValidator;
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr,

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "engine/parallel_bz2_decoder.h"
 #include "platform/client_path.h"
 #include "platform/code_page.h"
 #include "platform/exception.h"
@@ -13,6 +14,27 @@ namespace {
 constexpr std::size_t kBufferSize = 65536;
 
 }  // namespace
+
+StreamWriter::StreamWriter(const platform::RootFolder& root, unsigned decodeWorkers)
+    : root_(root), decodeWorkers_(decodeWorkers) {}
+
+StreamWriter::~StreamWriter() = default;
+
+std::int64_t StreamWriter::EntryBytesIn() const {
+  return parallel_ ? parallelIn_ : decoder_.TotalIn();
+}
+
+void StreamWriter::StartParallel() {
+  parallel_.reset();
+  parallelIn_ = 0;
+  if (decodeWorkers_ < 2 || current_->size < kParallelDecodeSize) return;
+  parallel_ = std::make_unique<ParallelBz2Decoder>(
+      decodeWorkers_, [this](const char* data, std::size_t size) {
+        decoder_.HashUpdate(data, size);
+        sinkFailure_ = Put(data, size);
+        return sinkFailure_.step == StreamStep::Accepted;
+      });
+}
 
 void StreamWriter::StartPhase(File* first, std::u16string launcherName) {
   Abandon();
@@ -37,6 +59,7 @@ StreamOutcome StreamWriter::OpenCurrent(Listener& listener) {
   }
   firstPending_ = false;
   decoder_.Start();
+  StartParallel();
   listener.EntryStarted(*current_, first);
   return {};
 }
@@ -58,6 +81,7 @@ StreamOutcome StreamWriter::Finish(Listener& listener) {
                             : !sha256Matched ? DigestCheck::WrongSha256
                                              : DigestCheck::Matched;
   decoder_.EndDecompressor();
+  parallel_.reset();
   if (check == DigestCheck::Matched) {
     if (const int error = file_.Commit(); error != 0) {
       return {.step = StreamStep::WriteFailed, .systemError = error};
@@ -79,6 +103,48 @@ StreamOutcome StreamWriter::Write(const char* data, std::size_t length, Listener
       return opened;
     }
   }
+  return parallel_ ? WriteParallel(data, length, listener) : WriteSerial(data, length, listener);
+}
+
+StreamOutcome StreamWriter::WriteParallel(const char* data, std::size_t length,
+                                          Listener& listener) {
+  parallelIn_ += static_cast<std::int64_t>(length);
+  const bool going = parallel_->Push(data, length);
+  // A damaged last block is told from a cut-off one only at the stream's
+  // end: once the entry's size has come, its bytes are all there.
+  if (going && !parallel_->Settle() && parallelIn_ < current_->size) {
+    return {.decoderResult = BZ_OK};
+  }
+  const Bz2StreamOutcome ended = parallel_->Finish();
+  switch (ended.status) {
+    case Bz2StreamStatus::Complete: {
+      StreamOutcome outcome = Finish(listener);
+      // The bytes after the stream's end belong to the next entry.
+      const std::size_t used = length - static_cast<std::size_t>(ended.trailingBytes);
+      if (outcome.step == StreamStep::Accepted && used < length) {
+        outcome = Write(data + used, length - used, listener);
+        outcome.consumed += used;
+      }
+      return outcome;
+    }
+    case Bz2StreamStatus::OutputRefused:
+      sinkFailure_.decoderResult = BZ_OK;
+      return sinkFailure_;
+    case Bz2StreamStatus::NotBzip2:
+      // As with a serial entry: the file stays open and keeps its digest, so
+      // that a retried batch goes on into it with a fresh decoder. The
+      // stream started at the chunk's first byte.
+      StartParallel();
+      return {.step = StreamStep::NotBzip2, .decoderResult = ended.bzResult};
+    case Bz2StreamStatus::Damaged:
+    case Bz2StreamStatus::Incomplete:  // longer than its size says
+      break;
+  }
+  Abandon();
+  return {.step = StreamStep::DecodeError, .decoderResult = ended.bzResult};
+}
+
+StreamOutcome StreamWriter::WriteSerial(const char* data, std::size_t length, Listener& listener) {
   std::array<char, kBufferSize> buffer;
   decoder_.SetInput(data, length);
   while (decoder_.InputLeft() > 0) {
@@ -91,6 +157,13 @@ StreamOutcome StreamWriter::Write(const char* data, std::size_t length, Listener
       outcome = Put(buffer.data(), produced);
       if (outcome.step == StreamStep::Accepted && result == BZ_STREAM_END) {
         outcome = Finish(listener);
+        if (parallel_ && outcome.step == StreamStep::Accepted && decoder_.InputLeft() > 0) {
+          // The next entry is decoded block-parallel: it takes the rest.
+          const std::size_t used = length - decoder_.InputLeft();
+          outcome = WriteParallel(data + used, length - used, listener);
+          outcome.consumed += used;
+          return outcome;
+        }
       }
     } else if (result == BZ_DATA_ERROR_MAGIC) {
       // The entry's file stays open, so that a retried batch goes on into it.
@@ -110,6 +183,10 @@ StreamOutcome StreamWriter::Write(const char* data, std::size_t length, Listener
   return {.decoderResult = BZ_OK};
 }
 
+void StreamWriter::DeliverDecoded() {
+  if (parallel_) parallel_->DeliverDecoded();
+}
+
 void StreamWriter::RestartEntry() {
   if (!file_.IsOpen()) return;
   if (file_.Rewind() != 0) {
@@ -117,9 +194,11 @@ void StreamWriter::RestartEntry() {
     return;
   }
   decoder_.Start();
+  StartParallel();
 }
 
 void StreamWriter::Abandon() {
   file_.Abandon();
   decoder_.EndDecompressor();
+  parallel_.reset();
 }

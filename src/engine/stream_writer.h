@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/file_record.h"
 #include "engine/stream_decoder.h"
 #include "platform/root_folder.h"
+
+class ParallelBz2Decoder;
 
 // How a finished entry's content compared with its manifest digests.
 enum class DigestCheck {
@@ -41,6 +44,13 @@ struct StreamOutcome {
 // content; an entry that fails or mismatches leaves it untouched. It shows nothing: each step is an
 // outcome, and the listener hears of entries as they start and end.
 // Runs on the worker thread.
+//
+// With more than one decode worker, an entry of kParallelDecodeSize
+// compressed bytes or more is decoded block-parallel on that many threads;
+// its stream ends, fails and continues after a break as a serially decoded
+// one does, and its output is hashed and written here, in order. Its
+// compressed size counts: once that many bytes have come, a stream that has
+// not ended is damaged (a damaged last block shows only then).
 class StreamWriter {
  public:
   class Listener {
@@ -58,7 +68,14 @@ class StreamWriter {
   // The temporary name of an entry's file: its target's name with this added.
   static constexpr const char* kPartSuffix = ".part";
 
-  explicit StreamWriter(const platform::RootFolder& root) : root_(root) {}
+  // Two blocks of the largest level: below that, one worker would decode
+  // the entry alone anyway.
+  static constexpr std::int64_t kParallelDecodeSize = 2 * 900'000;
+
+  StreamWriter(const platform::RootFolder& root, unsigned decodeWorkers);
+  ~StreamWriter();
+  StreamWriter(const StreamWriter&) = delete;
+  StreamWriter& operator=(const StreamWriter&) = delete;
 
   // Starts a phase at `first`, in a list closed by its end marker. When the
   // first entry's path equals `launcherName`, it is written as "<path>.new".
@@ -67,6 +84,10 @@ class StreamWriter {
 
   StreamOutcome Write(const char* data, std::size_t length, Listener& listener);
 
+  // Writes what a block-parallel entry's workers have decoded so far, while
+  // no bytes arrive; a write that fails here fails the next Write.
+  void DeliverDecoded();
+
   // After a broken transfer: the current entry starts again from its first
   // byte (its file emptied, a fresh decompressor and digest).
   void RestartEntry();
@@ -74,7 +95,7 @@ class StreamWriter {
   void Abandon();
 
   // Compressed bytes consumed for the current entry.
-  std::int64_t EntryBytesIn() const { return decoder_.TotalIn(); }
+  std::int64_t EntryBytesIn() const;
   bool EntryOpen() const { return file_.IsOpen(); }
   // The file-system path an entry is written to.
   std::filesystem::path TargetOf(const File& entry) const;
@@ -83,9 +104,17 @@ class StreamWriter {
   StreamOutcome OpenCurrent(Listener& listener);
   StreamOutcome Finish(Listener& listener);
   StreamOutcome Put(const char* bytes, std::size_t count);
+  StreamOutcome WriteSerial(const char* data, std::size_t length, Listener& listener);
+  StreamOutcome WriteParallel(const char* data, std::size_t length, Listener& listener);
+  // A fresh block-parallel decoder when the current entry is large enough.
+  void StartParallel();
 
   const platform::RootFolder& root_;
-  StreamDecoder decoder_;
+  StreamDecoder decoder_;  // the digest always; the decompressor of serial entries
+  unsigned decodeWorkers_;
+  std::unique_ptr<ParallelBz2Decoder> parallel_;  // the current entry's, when block-parallel
+  std::int64_t parallelIn_ = 0;                   // bytes pushed into it
+  StreamOutcome sinkFailure_;                     // why its output was refused
   File* current_ = nullptr;
   std::u16string launcherName_;
   bool firstPending_ = false;  // the phase's first entry has not been opened yet

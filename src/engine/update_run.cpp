@@ -1,9 +1,17 @@
 #include "engine/update_run.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "engine/texts.h"
 #include "engine/window_binding.h"
 #include "platform/code_page.h"
 #include "platform/counter.h"
+
+unsigned DecodeWorkers(const DownloadSettings& settings) {
+  if (settings.decodeWorkers != 0) return settings.decodeWorkers;
+  return std::max(1U, std::thread::hardware_concurrency());
+}
 
 UpdateRun::UpdateRun(const DownloadSettings& runSettings, double& storedTimestamp,
                      const std::atomic<bool>& terminatedFlag)

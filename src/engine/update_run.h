@@ -15,6 +15,9 @@
 
 class WindowBinding;
 
+// The settings' decode worker count, with 0 made the processor count.
+unsigned DecodeWorkers(const DownloadSettings& settings);
+
 // The state of one update run, which its phases (manifest, self-update,
 // check, download) share. It lives on the worker thread for one run; nothing
 // in it is touched from another thread.
@@ -42,7 +45,7 @@ struct UpdateRun {
   bool buttonsEnabled = true;
   Fields fields;
   CurlEasyHandle transfer;  // the run's transfer handle
-  StreamWriter writer{root};
+  StreamWriter writer{root, DecodeWorkers(settings)};
   StreamStep lastStep = StreamStep::Accepted;  // of the writer's last chunk
   // Set when an entry's digest did not match; such a run does not advance
   // data.dat, so the next quick check still repairs the file.

@@ -100,6 +100,15 @@ TEST_F(UpdateCliSafety, TimeLimitsAreWholeSecondsAboveZero) {
   }
 }
 
+TEST_F(UpdateCliSafety, DecodeWorkersAreAWholeNumberFromOneTo256) {
+  for (const char* value : {"0", "257", "-1", "2.5", "x", ""}) {
+    const ProgramResult run =
+        RunProgram({BuiltProgram("update-cli"), "--decode-workers", value, "http://127.0.0.1/"});
+    EXPECT_EQ(run.exitCode, 1) << value;
+    EXPECT_THAT(run.err, HasSubstr("--decode-workers needs a whole number from 1 to 256"));
+  }
+}
+
 TEST_F(UpdateCliSafety, AStalledReplyIsGivenUpAfterTheStallLimitAndTriedAgain) {
   site_.Publish();
   FaultServer server(site_.root());

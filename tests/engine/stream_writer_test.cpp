@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/bz2_streams.h"
 #include "support/temp_folder.h"
 #include "support/test_site.h"
 
@@ -61,12 +63,43 @@ class StreamWriterTest : public testing::Test {
   EntryLog log;
 };
 
-TEST_F(StreamWriterTest, TwoStreamsSplitAtEveryByteGiveBothFilesWhole) {
+// The same steps with entries decoded on the worker thread alone (1) and
+// block-parallel (2 workers, entries of the size that asks for it).
+class StreamWriterDecoding : public StreamWriterTest, public testing::WithParamInterface<unsigned> {
+ protected:
+  File Sized(std::u16string path, const std::string& content) const {
+    return Entry(std::move(path), content, GetParam() > 1 ? StreamWriter::kParallelDecodeSize : 10);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Workers, StreamWriterDecoding, testing::Values(1U, 2U));
+
+TEST_F(StreamWriterTest, SerialAndBlockParallelEntriesFollowEachOtherInOneReply) {
+  const std::string reply = Bz2(kFirst) + Bz2(kSecond) + Bz2(kFirst);
+  for (std::size_t split = 0; split <= reply.size(); ++split) {
+    SCOPED_TRACE("split at " + std::to_string(split));
+    std::vector<File> list{Entry(u"a.txt", kFirst, StreamWriter::kParallelDecodeSize),
+                           Entry(u"sub\\b.txt", kSecond),
+                           Entry(u"c.txt", kFirst, StreamWriter::kParallelDecodeSize), File()};
+    StreamWriter writer(root, 2);
+    writer.StartPhase(list.data(), u"");
+    ASSERT_EQ(writer.Write(reply.data(), split, log).step, StreamStep::Accepted);
+    ASSERT_EQ(writer.Write(reply.data() + split, reply.size() - split, log).step,
+              StreamStep::Accepted);
+    EXPECT_TRUE(writer.Current()->IsEndMarker());
+    EXPECT_EQ(ReadFileBytes(folder / "a.txt"), kFirst);
+    EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kSecond);
+    EXPECT_EQ(ReadFileBytes(folder / "c.txt"), kFirst);
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "c.txt", "sub/b.txt"}));
+}
+
+TEST_P(StreamWriterDecoding, TwoStreamsSplitAtEveryByteGiveBothFilesWhole) {
   const std::string reply = Bz2(kFirst) + Bz2(kSecond);
   for (std::size_t split = 0; split <= reply.size(); ++split) {
     SCOPED_TRACE("split at " + std::to_string(split));
-    std::vector<File> list{Entry(u"a.txt", kFirst), Entry(u"sub\\b.txt", kSecond), File()};
-    StreamWriter writer(root);
+    std::vector<File> list{Sized(u"a.txt", kFirst), Sized(u"sub\\b.txt", kSecond), File()};
+    StreamWriter writer(root, GetParam());
     writer.StartPhase(list.data(), u"");
     EntryLog events;
     ASSERT_EQ(writer.Write(reply.data(), split, events).step, StreamStep::Accepted);
@@ -82,10 +115,10 @@ TEST_F(StreamWriterTest, TwoStreamsSplitAtEveryByteGiveBothFilesWhole) {
   }
 }
 
-TEST_F(StreamWriterTest, TheTargetKeepsItsContentUntilTheStreamHasEnded) {
+TEST_P(StreamWriterDecoding, TheTargetKeepsItsContentUntilTheStreamHasEnded) {
   const std::string stream = Bz2(kFirst);
-  std::vector<File> list{Entry(u"a.txt", kFirst), File()};
-  StreamWriter writer(root);
+  std::vector<File> list{Sized(u"a.txt", kFirst), File()};
+  StreamWriter writer(root, GetParam());
   writer.StartPhase(list.data(), u"");
   for (std::size_t at = 0; at + 1 < stream.size(); ++at) {
     ASSERT_EQ(writer.Write(stream.data() + at, 1, log).step, StreamStep::Accepted);
@@ -95,10 +128,10 @@ TEST_F(StreamWriterTest, TheTargetKeepsItsContentUntilTheStreamHasEnded) {
   EXPECT_EQ(ReadFileBytes(folder / "a.txt"), kFirst);
 }
 
-TEST_F(StreamWriterTest, AMismatchingDigestLeavesTheOldFileAndGoesOn) {
+TEST_P(StreamWriterDecoding, AMismatchingDigestLeavesTheOldFileAndGoesOn) {
   const std::string reply = Bz2("not what the manifest says") + Bz2(kSecond);
-  std::vector<File> list{Entry(u"a.txt", kFirst), Entry(u"sub\\b.txt", kSecond), File()};
-  StreamWriter writer(root);
+  std::vector<File> list{Sized(u"a.txt", kFirst), Sized(u"sub\\b.txt", kSecond), File()};
+  StreamWriter writer(root, GetParam());
   writer.StartPhase(list.data(), u"");
 
   EXPECT_EQ(writer.Write(reply.data(), reply.size(), log).step, StreamStep::Accepted);
@@ -111,12 +144,12 @@ TEST_F(StreamWriterTest, AMismatchingDigestLeavesTheOldFileAndGoesOn) {
 
 // A file made to collide with the manifest's MD5 digest: the SHA-256 beside
 // it, over the same bytes, keeps it out.
-TEST_F(StreamWriterTest, AWrongSha256LeavesTheOldFileEvenWhenTheMd5Matches) {
+TEST_P(StreamWriterDecoding, AWrongSha256LeavesTheOldFileEvenWhenTheMd5Matches) {
   const std::string reply = Bz2(kFirst) + Bz2(kSecond);
-  std::vector<File> list{Entry(u"a.txt", kFirst), Entry(u"sub\\b.txt", kSecond), File()};
+  std::vector<File> list{Sized(u"a.txt", kFirst), Sized(u"sub\\b.txt", kSecond), File()};
   ParseSha256(list[0], std::string(64, '0'));
   ParseSha256(list[1], "16367aacb67a4a017c8da8ab95682ccb390863780f7114dda0a0e0c55644c7c4");
-  StreamWriter writer(root);
+  StreamWriter writer(root, GetParam());
   writer.StartPhase(list.data(), u"");
 
   EXPECT_EQ(writer.Write(reply.data(), reply.size(), log).step, StreamStep::Accepted);
@@ -127,13 +160,14 @@ TEST_F(StreamWriterTest, AWrongSha256LeavesTheOldFileEvenWhenTheMd5Matches) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
 }
 
-TEST_F(StreamWriterTest, AnAbandonedOrRestartedEntryLeavesTheOldFile) {
+TEST_P(StreamWriterDecoding, AnAbandonedOrRestartedEntryLeavesTheOldFile) {
   const std::string stream = Bz2(kFirst);
-  std::vector<File> list{Entry(u"a.txt", kFirst), File()};
-  StreamWriter writer(root);
+  std::vector<File> list{Sized(u"a.txt", kFirst), File()};
+  StreamWriter writer(root, GetParam());
   writer.StartPhase(list.data(), u"");
   ASSERT_EQ(writer.Write(stream.data(), stream.size() / 2, log).step, StreamStep::Accepted);
   EXPECT_TRUE(std::filesystem::exists(folder / "a.txt.part"));
+  EXPECT_EQ(writer.EntryBytesIn(), static_cast<std::int64_t>(stream.size() / 2));
 
   // A broken transfer: the entry starts again from its first byte.
   writer.RestartEntry();
@@ -141,7 +175,7 @@ TEST_F(StreamWriterTest, AnAbandonedOrRestartedEntryLeavesTheOldFile) {
   ASSERT_EQ(writer.Write(stream.data(), stream.size(), log).step, StreamStep::Accepted);
   EXPECT_EQ(ReadFileBytes(folder / "a.txt"), kFirst);
 
-  std::vector<File> again{Entry(u"sub\\b.txt", kSecond), File()};
+  std::vector<File> again{Sized(u"sub\\b.txt", kSecond), File()};
   writer.StartPhase(again.data(), u"");
   ASSERT_EQ(writer.Write(Bz2(kSecond).data(), 5, log).step, StreamStep::Accepted);
   writer.Abandon();
@@ -149,7 +183,7 @@ TEST_F(StreamWriterTest, AnAbandonedOrRestartedEntryLeavesTheOldFile) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
 }
 
-TEST_F(StreamWriterTest, RefusalsAreOutcomes) {
+TEST_P(StreamWriterDecoding, RefusalsAreOutcomes) {
   struct Case {
     const char* name;
     std::string reply;
@@ -160,15 +194,12 @@ TEST_F(StreamWriterTest, RefusalsAreOutcomes) {
   const std::vector<Case> cases = {
       {"a server message where a stream should start", "Missing a.txt.bz2", StreamStep::NotBzip2,
        -5},
-      {"a stream whose data is damaged",
-       stream.substr(0, 20) + std::string(40, 'x') + stream.substr(60), StreamStep::DecodeError,
-       -4},
       {"bytes after the last stream", stream + "BZh9", StreamStep::DecodeError, -2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<File> list{Entry(u"a.txt", kFirst), File()};
-    StreamWriter writer(root);
+    std::vector<File> list{Sized(u"a.txt", kFirst), File()};
+    StreamWriter writer(root, GetParam());
     writer.StartPhase(list.data(), u"");
     const StreamOutcome outcome = writer.Write(c.reply.data(), c.reply.size(), log);
     EXPECT_EQ(outcome.step, c.step);
@@ -178,10 +209,39 @@ TEST_F(StreamWriterTest, RefusalsAreOutcomes) {
   }
 }
 
+TEST_F(StreamWriterTest, ADamagedBlockFailsTheEntryAndLeavesTheOldFile) {
+  const std::string content = RandomBytes(1'900'000, 5);  // three blocks, past the threshold
+  const std::string stream = Bz2(content);
+  const std::vector<std::pair<const char*, std::uint64_t>> damages = {
+      {"first block", 2'000 * 8},
+      {"middle", stream.size() / 2 * 8},
+      {"last block", (stream.size() - 2'000) * 8}};
+  for (const auto& [where, bit] : damages) {
+    const std::string damaged = FlipBit(stream, bit);
+    for (unsigned workers : {1U, 2U}) {
+      SCOPED_TRACE(std::string(where) + ", workers " + std::to_string(workers));
+      std::vector<File> list{Entry(u"a.txt", content, static_cast<std::int64_t>(stream.size())),
+                             File()};
+      StreamWriter writer(root, workers);
+      writer.StartPhase(list.data(), u"");
+      StreamOutcome outcome;
+      for (std::size_t at = 0; at < damaged.size() && outcome.step == StreamStep::Accepted;
+           at += 65'536) {
+        outcome = writer.Write(damaged.data() + at,
+                               std::min<std::size_t>(65'536, damaged.size() - at), log);
+      }
+      EXPECT_EQ(outcome.step, StreamStep::DecodeError);
+      EXPECT_EQ(outcome.decoderResult, -4);
+      EXPECT_EQ(ReadFileBytes(folder / "a.txt"), "old a");
+      EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+    }
+  }
+}
+
 TEST_F(StreamWriterTest, TheFirstEntryNamedLikeTheLauncherIsWrittenAsNew) {
   const std::string reply = Bz2(kFirst) + Bz2(kSecond);
   std::vector<File> list{Entry(u"launcher", kFirst), Entry(u"a.txt", kSecond), File()};
-  StreamWriter writer(root);
+  StreamWriter writer(root, 1);
   writer.StartPhase(list.data(), u"launcher");
   ASSERT_EQ(writer.Write(reply.data(), reply.size(), log).step, StreamStep::Accepted);
   EXPECT_EQ(ReadFileBytes(folder / "launcher.new"), kFirst);
@@ -198,7 +258,7 @@ TEST_F(StreamWriterTest, AnEntryThatLinksOutOfTheRootIsNotWritten) {
 
   for (const std::u16string path : {u"link.txt", u"away\\new.txt"}) {
     std::vector<File> list{Entry(path, kFirst), File()};
-    StreamWriter writer(root);
+    StreamWriter writer(root, 1);
     writer.StartPhase(list.data(), u"");
     const StreamOutcome outcome = writer.Write(stream.data(), stream.size(), log);
     EXPECT_EQ(outcome.step, StreamStep::OpenFailed);
@@ -215,7 +275,7 @@ TEST_F(StreamWriterTest, AnEntryBehindALinkThatStaysInsideIsWrittenThere) {
   std::filesystem::create_directory_symlink("sub", folder / "alias");
   const std::string stream = Bz2(kFirst);
   std::vector<File> list{Entry(u"alias\\b.txt", kFirst), File()};
-  StreamWriter writer(root);
+  StreamWriter writer(root, 1);
   writer.StartPhase(list.data(), u"");
   ASSERT_EQ(writer.Write(stream.data(), stream.size(), log).step, StreamStep::Accepted);
   EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kFirst);
@@ -225,7 +285,7 @@ TEST_F(StreamWriterTest, AReplacedFileKeepsItsPermissions) {
   std::filesystem::permissions(folder / "a.txt", std::filesystem::perms(0750));
   const std::string stream = Bz2(kFirst);
   std::vector<File> list{Entry(u"a.txt", kFirst), File()};
-  StreamWriter writer(root);
+  StreamWriter writer(root, 1);
   writer.StartPhase(list.data(), u"");
   ASSERT_EQ(writer.Write(stream.data(), stream.size(), log).step, StreamStep::Accepted);
   EXPECT_EQ(std::filesystem::status(folder / "a.txt").permissions(), std::filesystem::perms(0750));

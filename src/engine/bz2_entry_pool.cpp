@@ -1,0 +1,193 @@
+#include "engine/bz2_entry_pool.h"
+
+#include <bzlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/bz2_memory_cache.h"
+
+namespace {
+
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+struct Entry {
+  std::size_t index = 0;
+  std::string stream;
+  std::optional<Bz2StreamOutcome> outcome;  // set when decoded
+};
+
+// Decodes one whole stream as libbz2's serial decompressor sees it.
+// stopped is polled between pieces.
+Bz2StreamOutcome DecodeWhole(const std::string& stream, const Bz2OutputSink& sink,
+                             Bz2MemoryCache& memory, const std::function<bool()>& stopped) {
+  Bz2StreamOutcome outcome;
+  bz_stream state{};
+  memory.UseFor(&state);
+  if (const int init = BZ2_bzDecompressInit(&state, 0, 0); init != BZ_OK) {
+    outcome.status = Bz2StreamStatus::Damaged;
+    outcome.bzResult = init;
+    return outcome;
+  }
+  state.next_in = const_cast<char*>(stream.data());
+  state.avail_in = static_cast<unsigned>(stream.size());
+  std::vector<char> piece(kPieceSize);
+  while (true) {
+    state.next_out = piece.data();
+    state.avail_out = static_cast<unsigned>(piece.size());
+    const int result = BZ2_bzDecompress(&state);
+    const std::size_t produced = piece.size() - state.avail_out;
+    if (produced > 0) {
+      if (!sink(piece.data(), produced)) {
+        outcome.status = Bz2StreamStatus::OutputRefused;
+        break;
+      }
+      outcome.outputBytes += produced;
+    }
+    outcome.bzResult = result;
+    if (result == BZ_STREAM_END) {
+      outcome.status = Bz2StreamStatus::Complete;
+      outcome.streamBytes = stream.size() - state.avail_in;
+      outcome.trailingBytes = state.avail_in;
+      break;
+    }
+    if (result != BZ_OK) {
+      outcome.status =
+          result == BZ_DATA_ERROR_MAGIC ? Bz2StreamStatus::NotBzip2 : Bz2StreamStatus::Damaged;
+      break;
+    }
+    if (produced == 0 && state.avail_in == 0) break;  // incomplete
+    if (stopped()) break;
+  }
+  BZ2_bzDecompressEnd(&state);
+  return outcome;
+}
+
+}  // namespace
+
+struct Bz2EntryPool::State {
+  State(std::size_t limit, OpenOutput openOutput, Completed onCompleted)
+      : pendingByteLimit(limit), open(std::move(openOutput)), completed(std::move(onCompleted)) {}
+
+  const std::size_t pendingByteLimit;
+  OpenOutput open;
+  Completed completed;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::thread> threads;
+  bool stopping = false;
+
+  std::deque<std::shared_ptr<Entry>> inOrder;  // added, not yet reported
+  std::deque<std::shared_ptr<Entry>> queue;    // not yet started
+  std::size_t queuedBytes = 0;
+  std::size_t added = 0;
+  std::optional<std::size_t> failedAt;  // the first entry that failed
+
+  void WorkerLoop();
+  // Reports the finished entries at the front; false once one failed.
+  bool Report(std::unique_lock<std::mutex>& lock);
+};
+
+void Bz2EntryPool::State::WorkerLoop() {
+  Bz2MemoryCache memory;
+  std::unique_lock lock(mutex);
+  while (true) {
+    changed.wait(lock, [&] { return stopping || !queue.empty(); });
+    if (stopping) return;
+    const std::shared_ptr<Entry> entry = queue.front();
+    queue.pop_front();
+    queuedBytes -= entry->stream.size();
+    changed.notify_all();
+    const bool skip = failedAt && *failedAt < entry->index;
+    lock.unlock();
+    Bz2StreamOutcome outcome;
+    if (!skip) {
+      const Bz2OutputSink sink = open(entry->index);
+      outcome = DecodeWhole(entry->stream, sink, memory, [&] {
+        const std::lock_guard guard(mutex);
+        return stopping || (failedAt && *failedAt < entry->index);
+      });
+    }
+    lock.lock();
+    entry->stream = std::string();
+    entry->outcome = outcome;
+    const bool failed =
+        !skip && (outcome.status != Bz2StreamStatus::Complete || outcome.trailingBytes != 0);
+    if (failed && (!failedAt || entry->index < *failedAt)) failedAt = entry->index;
+    changed.notify_all();
+  }
+}
+
+bool Bz2EntryPool::State::Report(std::unique_lock<std::mutex>& lock) {
+  while (!inOrder.empty() && inOrder.front()->outcome) {
+    const std::shared_ptr<Entry> entry = inOrder.front();
+    if (failedAt && entry->index > *failedAt) {
+      inOrder.clear();  // after the failure: never reported
+      break;
+    }
+    inOrder.pop_front();
+    lock.unlock();
+    completed({entry->index, *entry->outcome});
+    lock.lock();
+  }
+  return !failedAt;
+}
+
+Bz2EntryPool::Bz2EntryPool(unsigned workers, std::size_t pendingByteLimit, OpenOutput open,
+                           Completed completed)
+    : state_(std::make_unique<State>(pendingByteLimit, std::move(open), std::move(completed))) {
+  for (unsigned i = 0; i < std::max(1U, workers); ++i) {
+    state_->threads.emplace_back([state = state_.get()] { state->WorkerLoop(); });
+  }
+}
+
+Bz2EntryPool::~Bz2EntryPool() {
+  {
+    const std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    state_->changed.notify_all();
+  }
+  for (std::thread& thread : state_->threads) thread.join();
+}
+
+bool Bz2EntryPool::Add(std::string stream) {
+  State& s = *state_;
+  std::unique_lock lock(s.mutex);
+  if (!s.Report(lock)) return false;
+  auto entry = std::make_shared<Entry>();
+  entry->index = s.added++;
+  entry->stream = std::move(stream);
+  s.queuedBytes += entry->stream.size();
+  s.inOrder.push_back(entry);
+  s.queue.push_back(entry);
+  s.changed.notify_all();
+  // One entry larger than the limit still goes through alone.
+  while (s.queuedBytes > s.pendingByteLimit && s.queue.size() > 1 && !s.failedAt) {
+    s.changed.wait(lock);
+    s.Report(lock);
+  }
+  return s.Report(lock);
+}
+
+bool Bz2EntryPool::Finish() {
+  State& s = *state_;
+  std::unique_lock lock(s.mutex);
+  while (true) {
+    const bool fine = s.Report(lock);
+    const bool pending = std::any_of(s.inOrder.begin(), s.inOrder.end(), [&](const auto& entry) {
+      return !entry->outcome && !(s.failedAt && entry->index > *s.failedAt);
+    });
+    if (!pending) {
+      s.Report(lock);
+      return fine && !s.failedAt;
+    }
+    s.changed.wait(lock);
+  }
+}

@@ -1,0 +1,535 @@
+#include "engine/parallel_bz2_decoder.h"
+
+#include <bzlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/bz2_bits.h"
+#include "engine/bz2_block_wrap.h"
+#include "engine/bz2_boundary_finder.h"
+#include "engine/bz2_memory_cache.h"
+
+namespace {
+
+constexpr std::uint64_t kHeaderBits = 32;
+constexpr std::uint64_t kMagicBits = 48;
+constexpr std::uint64_t kCrcBits = 32;
+constexpr std::size_t kPieceSize = 64 * 1024;           // output handed over at a time
+constexpr std::size_t kJobOutputCap = 2 * 1024 * 1024;  // output a block may hold back
+constexpr std::size_t kCompactAt = 1024 * 1024;         // consumed input dropped at once
+
+// The longest block a valid stream of this level can hold, in bits: every
+// symbol of a full block at the longest code length, with room for the
+// tables. A cut that would make a block longer marks the stream damaged.
+std::uint64_t MaxBlockBits(char levelDigit) {
+  return static_cast<std::uint64_t>(levelDigit - '0') * 2'000'000 + 1'000'000;
+}
+
+std::uint32_t NextCombinedCrc(std::uint32_t combined, std::uint32_t blockCrc) {
+  return ((combined << 1) | (combined >> 31)) ^ blockCrc;
+}
+
+// One attempt at decoding a block: the bits from a block magic (first) to a
+// cut (end), where the next magic is believed to start.
+struct Job {
+  enum class Phase { Queued, Running, Done };
+
+  std::uint64_t first = 0;
+  std::uint64_t end = 0;
+  Bz2MagicKind endKind = Bz2MagicKind::Block;
+  bool open = false;  // the rest of the bytes, without end marker: decoded only for its result
+  std::uint32_t crc = 0;
+  std::vector<std::uint8_t> input;  // the wrapped stream
+
+  Phase phase = Phase::Queued;
+  bool cancelled = false;
+  bool released = false;  // the head whose output may reach the sink before it is done
+  std::deque<std::vector<char>> pieces;
+  std::size_t held = 0;
+  bool filled = false;            // a full piece came out
+  std::uint64_t inputAtFill = 0;  // input consumed then: the end of the block's data
+  bool succeeded = false;
+  int result = BZ_OK;
+  std::uint64_t inputAtEnd = 0;
+
+  std::uint64_t DataEndBytes() const { return WrappedBlockDataBytes(end - first); }
+};
+
+using JobPtr = std::shared_ptr<Job>;
+
+}  // namespace
+
+struct ParallelBz2Decoder::State {
+  State(unsigned workerCount, Bz2OutputSink outputSink)
+      : workers(std::max(1U, workerCount)), sink(std::move(outputSink)) {}
+
+  const unsigned workers;
+  Bz2OutputSink sink;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::thread> threads;
+  bool stopping = false;
+
+  // The stream's bytes from byte bufferStart on; bits count from the stream's start.
+  std::vector<std::uint8_t> buffer;
+  std::uint64_t bufferStart = 0;
+  std::uint64_t pushed = 0;
+  char levelDigit = 0;
+  bool startChecked = false;  // the first magic stands right after the header
+  bool finished = false;
+  Bz2BoundaryFinder finder;
+  std::vector<Bz2Candidate> found;
+
+  // Confirmed so far: the blocks before bit confirmed, and their combined CRC.
+  std::uint64_t confirmed = kHeaderBits;
+  Bz2MagicKind confirmedKind = Bz2MagicKind::Block;
+  std::uint32_t combined = 0;
+  std::deque<Bz2Candidate> candidates;      // at or after confirmed
+  std::optional<std::uint64_t> mergeAfter;  // the head failed at this cut: cut further
+
+  JobPtr head;                     // the block at confirmed
+  std::deque<JobPtr> speculative;  // the blocks after it, by position, not started or running
+  std::deque<JobPtr> queue;        // waiting for a worker, by position
+  unsigned started = 0;            // started and not yet retired
+  unsigned blockedAtCap = 0;       // workers waiting for their output to be taken
+
+  std::optional<Bz2StreamOutcome> outcome;
+  std::uint64_t outputBytes = 0;
+
+  // ---- feeder side, under the mutex
+
+  void Take(const char* data, std::size_t size, std::unique_lock<std::mutex>& lock);
+  void CheckStart();
+  void AddCandidate(const Bz2Candidate& candidate);
+  JobPtr NewJob(std::uint64_t first, std::uint64_t end, Bz2MagicKind endKind, bool open);
+  void Enqueue(const JobPtr& job);
+  void Retire(const JobPtr& job);
+  void Resolve(std::unique_lock<std::mutex>& lock);
+  bool FormHead();
+  bool Deliver(Job& job, std::unique_lock<std::mutex>& lock);
+  void Advance(const Job& job);
+  void FinishOpen(std::unique_lock<std::mutex>& lock);
+  void Decide(Bz2StreamStatus status, int bzResult);
+  bool OverLimit() const;
+
+  // ---- workers
+
+  void WorkerLoop();
+  bool StartAllowed(const JobPtr& job) const;
+  void Run(Job& job, Bz2MemoryCache& memory, std::unique_lock<std::mutex>& lock);
+  bool WaitForRoom(Job& job, std::unique_lock<std::mutex>& lock);
+};
+
+namespace {
+
+// Jobs pending per worker: enough to keep every worker busy while the head
+// is delivered, few enough to bound the input held in memory.
+constexpr unsigned kPendingPerWorker = 2;
+
+}  // namespace
+
+void ParallelBz2Decoder::State::Decide(Bz2StreamStatus status, int bzResult) {
+  if (outcome) return;
+  outcome = Bz2StreamOutcome{status, bzResult, 0, 0, 0};
+  for (const JobPtr& job : speculative) job->cancelled = true;
+  if (head) head->cancelled = true;
+  speculative.clear();
+  queue.clear();
+  head.reset();
+  changed.notify_all();
+}
+
+void ParallelBz2Decoder::State::Take(const char* data, std::size_t size,
+                                     std::unique_lock<std::mutex>& lock) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+  const std::uint64_t before = pushed;
+  pushed += size;
+  if (outcome) return;
+  // The header, checked byte by byte as libbz2 does: "BZh" and a level 1-9.
+  for (std::uint64_t at = before; at < 4 && at < pushed; ++at) {
+    const std::uint8_t byte = bytes[at - before];
+    const bool fits =
+        at < 3 ? byte == static_cast<std::uint8_t>("BZh"[at]) : byte >= '1' && byte <= '9';
+    if (!fits) return Decide(Bz2StreamStatus::NotBzip2, BZ_DATA_ERROR_MAGIC);
+    if (at == 3) levelDigit = static_cast<char>(byte);
+  }
+  buffer.insert(buffer.end(), bytes, bytes + size);
+  found.clear();
+  finder.Scan(bytes, size, found);
+  for (const Bz2Candidate& candidate : found) {
+    if (candidate.bit >= kHeaderBits) AddCandidate(candidate);
+  }
+  CheckStart();
+  Resolve(lock);
+}
+
+// The first magic must follow the header at once (libbz2 stops there too).
+void ParallelBz2Decoder::State::CheckStart() {
+  if (startChecked || outcome || finder.BitsScanned() < kHeaderBits + kMagicBits) return;
+  startChecked = true;
+  if (candidates.empty() || candidates.front().bit != kHeaderBits) {
+    Decide(Bz2StreamStatus::Damaged, BZ_DATA_ERROR);
+    return;
+  }
+  confirmedKind = candidates.front().kind;
+}
+
+void ParallelBz2Decoder::State::AddCandidate(const Bz2Candidate& candidate) {
+  // Every block magic gets a speculative job up to the next magic of either kind.
+  if (!candidates.empty() && candidates.back().kind == Bz2MagicKind::Block) {
+    Enqueue(NewJob(candidates.back().bit, candidate.bit, candidate.kind, false));
+  }
+  candidates.push_back(candidate);
+}
+
+JobPtr ParallelBz2Decoder::State::NewJob(std::uint64_t first, std::uint64_t end,
+                                         Bz2MagicKind endKind, bool open) {
+  auto job = std::make_shared<Job>();
+  job->first = first;
+  job->end = end;
+  job->endKind = endKind;
+  job->open = open;
+  const std::uint64_t base = bufferStart * 8;
+  if (end - first >= kMagicBits + kCrcBits) {
+    job->crc = static_cast<std::uint32_t>(ReadBits(buffer.data(), first + kMagicBits - base, 32));
+  }
+  job->input = WrapBlock(levelDigit, buffer.data(), first - base, end - first, !open);
+  return job;
+}
+
+void ParallelBz2Decoder::State::Enqueue(const JobPtr& job) {
+  speculative.push_back(job);
+  queue.push_back(job);
+  changed.notify_all();
+}
+
+void ParallelBz2Decoder::State::Retire(const JobPtr& job) {
+  if (job->phase != Job::Phase::Queued) --started;
+  job->cancelled = true;
+  std::erase(queue, job);
+  changed.notify_all();
+}
+
+bool ParallelBz2Decoder::State::OverLimit() const {
+  return !outcome && speculative.size() > kPendingPerWorker * workers + 1;
+}
+
+// The head is the job for the block at confirmed: the speculative job that
+// starts there, or, after a cut that proved wrong, a job up to the next magic.
+bool ParallelBz2Decoder::State::FormHead() {
+  const std::uint64_t limit = confirmed + MaxBlockBits(levelDigit);
+  if (mergeAfter) {
+    const auto next = std::find_if(candidates.begin(), candidates.end(),
+                                   [&](const Bz2Candidate& c) { return c.bit > *mergeAfter; });
+    if (next == candidates.end() || next->bit > limit) {
+      if (finder.BitsScanned() > limit + kMagicBits)
+        Decide(Bz2StreamStatus::Damaged, BZ_DATA_ERROR);
+      return false;
+    }
+    mergeAfter.reset();
+    head = NewJob(confirmed, next->bit, next->kind, false);
+    queue.push_front(head);
+    changed.notify_all();
+    return true;
+  }
+  if (!speculative.empty() && speculative.front()->first == confirmed) {
+    head = speculative.front();
+    speculative.pop_front();
+    changed.notify_all();
+    return true;
+  }
+  if (finder.BitsScanned() > limit + kMagicBits) Decide(Bz2StreamStatus::Damaged, BZ_DATA_ERROR);
+  return false;
+}
+
+// Hands the head's pieces to the sink, without the lock. False when the sink refused.
+bool ParallelBz2Decoder::State::Deliver(Job& job, std::unique_lock<std::mutex>& lock) {
+  while (!job.pieces.empty() && !outcome) {
+    std::vector<char> piece = std::move(job.pieces.front());
+    job.pieces.pop_front();
+    job.held -= piece.size();
+    changed.notify_all();
+    lock.unlock();
+    const bool accepted = sink(piece.data(), piece.size());
+    lock.lock();
+    if (!accepted) {
+      Decide(Bz2StreamStatus::OutputRefused, BZ_OK);
+      return false;
+    }
+    outputBytes += piece.size();
+  }
+  return !outcome;
+}
+
+// The head decoded: the block is confirmed and the next magic becomes the start.
+void ParallelBz2Decoder::State::Advance(const Job& job) {
+  combined = NextCombinedCrc(combined, job.crc);
+  confirmed = job.end;
+  confirmedKind = job.endKind;
+  while (!candidates.empty() && candidates.front().bit < confirmed) candidates.pop_front();
+  // Jobs that started inside the block were chance matches.
+  while (!speculative.empty() && speculative.front()->first < confirmed) {
+    Retire(speculative.front());
+    speculative.pop_front();
+  }
+  const std::uint64_t keepFrom = confirmed / 8;
+  if (keepFrom - bufferStart >= kCompactAt) {
+    buffer.erase(buffer.begin(),
+                 buffer.begin() + static_cast<std::ptrdiff_t>(keepFrom - bufferStart));
+    bufferStart = keepFrom;
+  }
+}
+
+// The bytes ended inside a block: decode the rest once, as libbz2 would, to
+// tell a damaged block from a cut-off one.
+void ParallelBz2Decoder::State::FinishOpen(std::unique_lock<std::mutex>& lock) {
+  const std::uint64_t endBit = finder.BitsScanned();
+  const JobPtr job = NewJob(confirmed, endBit, Bz2MagicKind::Block, true);
+  job->released = true;
+  job->phase = Job::Phase::Running;
+  ++started;
+  Bz2MemoryCache memory;
+  Run(*job, memory, lock);
+  --started;
+  if (outcome) return;
+  if (job->result < 0) return Decide(Bz2StreamStatus::Damaged, job->result);
+  Decide(Bz2StreamStatus::Incomplete, BZ_OK);
+}
+
+void ParallelBz2Decoder::State::Resolve(std::unique_lock<std::mutex>& lock) {
+  while (!outcome && startChecked) {
+    if (confirmedKind == Bz2MagicKind::End) {
+      // The end-of-stream marker: its CRC closes the stream.
+      const std::uint64_t crcEnd = confirmed + kMagicBits + kCrcBits;
+      if (finder.BitsScanned() >= crcEnd) {
+        const auto stored = static_cast<std::uint32_t>(
+            ReadBits(buffer.data(), confirmed + kMagicBits - bufferStart * 8, 32));
+        if (stored != combined) return Decide(Bz2StreamStatus::Damaged, BZ_DATA_ERROR);
+        Decide(Bz2StreamStatus::Complete, BZ_STREAM_END);
+        outcome->streamBytes = (crcEnd + 7) / 8;
+        return;
+      }
+      if (finished) Decide(Bz2StreamStatus::Incomplete, BZ_OK);
+      return;
+    }
+    if (!head && !FormHead()) {
+      if (finished && !outcome) FinishOpen(lock);
+      return;
+    }
+    const JobPtr job = head;
+    // Read before delivering: a job that was done has no more pieces to come.
+    const bool done = job->phase == Job::Phase::Done;
+    if ((job->released || (done && job->succeeded)) && !Deliver(*job, lock)) return;
+    if (!done) {
+      // Deliver lets go of the lock: a job done meanwhile told no one who
+      // waited, so it is looked at again now.
+      if (job->phase == Job::Phase::Done) continue;
+      return;  // its worker will tell
+    }
+    head.reset();
+    Retire(job);
+    if (job->succeeded) {
+      Advance(*job);
+      continue;
+    }
+    // A failure before the cut is damage; at or after it, the cut may have
+    // been a chance match inside the block: cut at the next magic instead.
+    if (job->released || job->inputAtEnd < job->DataEndBytes()) {
+      return Decide(Bz2StreamStatus::Damaged, job->result < 0 ? job->result : BZ_DATA_ERROR);
+    }
+    mergeAfter = job->end;
+  }
+}
+
+// ---------------------------------------------------------------- workers
+
+bool ParallelBz2Decoder::State::StartAllowed(const JobPtr& job) const {
+  return job == head || started < kPendingPerWorker * workers;
+}
+
+void ParallelBz2Decoder::State::WorkerLoop() {
+  Bz2MemoryCache memory;
+  std::unique_lock lock(mutex);
+  while (true) {
+    changed.wait(lock, [&] { return stopping || (!queue.empty() && StartAllowed(queue.front())); });
+    if (stopping) return;
+    const JobPtr job = queue.front();
+    queue.pop_front();
+    job->phase = Job::Phase::Running;
+    ++started;
+    Run(*job, memory, lock);
+  }
+}
+
+// Called with the output at the cap. Returns false when the decoding stops:
+// cancelled, given back to the queue, or the head whose cut proved wrong.
+bool ParallelBz2Decoder::State::WaitForRoom(Job& job, std::unique_lock<std::mutex>& lock) {
+  bool counted = false;
+  const auto stop = [&](bool value) {
+    if (counted) --blockedAtCap;
+    return value;
+  };
+  while (true) {
+    if (job.cancelled || stopping) return stop(false);
+    if (head.get() == &job && !job.released) {
+      // The head may stream only if its block ended exactly at the cut.
+      if (job.inputAtFill != job.DataEndBytes()) {
+        job.result = BZ_DATA_ERROR;
+        job.inputAtEnd = job.inputAtFill;
+        return stop(false);
+      }
+      job.released = true;
+      changed.notify_all();  // the feeder delivers its pieces from now on
+    }
+    if (job.held < kJobOutputCap) return stop(true);
+    // When every other worker waits too and the head has none, give this job
+    // back rather than hold up the head.
+    const bool headWaiting = head && head->phase == Job::Phase::Queued;
+    if (head.get() != &job && headWaiting && blockedAtCap + (counted ? 0 : 1) >= workers) {
+      job.pieces.clear();
+      job.held = 0;
+      job.filled = false;
+      job.phase = Job::Phase::Queued;
+      --started;
+      const auto at = std::find_if(queue.begin(), queue.end(),
+                                   [&](const JobPtr& other) { return other->first > job.first; });
+      const auto self = std::find_if(speculative.begin(), speculative.end(),
+                                     [&](const JobPtr& other) { return other.get() == &job; });
+      if (self != speculative.end()) queue.insert(at, *self);
+      changed.notify_all();
+      return stop(false);
+    }
+    if (!counted) {
+      counted = true;
+      ++blockedAtCap;
+    }
+    changed.wait(lock);
+  }
+}
+
+// Decodes a job, the lock released while libbz2 works.
+void ParallelBz2Decoder::State::Run(Job& job, Bz2MemoryCache& memory,
+                                    std::unique_lock<std::mutex>& lock) {
+  bz_stream stream{};
+  memory.UseFor(&stream);
+  const int init = BZ2_bzDecompressInit(&stream, 0, 0);
+  if (init != BZ_OK) {
+    job.result = init;
+  } else {
+    stream.next_in = reinterpret_cast<char*>(job.input.data());
+    stream.avail_in = static_cast<unsigned>(job.input.size());
+    while (true) {
+      std::vector<char> piece(kPieceSize);
+      stream.next_out = piece.data();
+      stream.avail_out = static_cast<unsigned>(piece.size());
+      lock.unlock();
+      const int result = BZ2_bzDecompress(&stream);
+      lock.lock();
+      const std::size_t produced = piece.size() - stream.avail_out;
+      const std::uint64_t consumed = job.input.size() - stream.avail_in;
+      if (produced > 0 && !job.open) {
+        if (!job.filled && result == BZ_OK) {
+          job.filled = true;
+          job.inputAtFill = consumed;
+        }
+        piece.resize(produced);
+        job.pieces.push_back(std::move(piece));
+        job.held += produced;
+        changed.notify_all();
+      }
+      if (result == BZ_STREAM_END) {
+        job.succeeded = true;
+        break;
+      }
+      // An error, or input used up without the stream's end.
+      if (result != BZ_OK || (produced == 0 && stream.avail_in == 0)) {
+        job.result = result;
+        job.inputAtEnd = consumed;
+        break;
+      }
+      if (job.cancelled || stopping) break;
+      if (job.held >= kJobOutputCap && !WaitForRoom(job, lock)) break;
+    }
+    BZ2_bzDecompressEnd(&stream);
+  }
+  if (job.phase == Job::Phase::Running) job.phase = Job::Phase::Done;
+  changed.notify_all();
+}
+
+// ---------------------------------------------------------------- decoder
+
+ParallelBz2Decoder::ParallelBz2Decoder(unsigned workers, Bz2OutputSink sink)
+    : state_(std::make_unique<State>(workers, std::move(sink))) {
+  for (unsigned i = 0; i < state_->workers; ++i) {
+    state_->threads.emplace_back([state = state_.get()] { state->WorkerLoop(); });
+  }
+}
+
+ParallelBz2Decoder::~ParallelBz2Decoder() {
+  {
+    const std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    state_->changed.notify_all();
+  }
+  for (std::thread& thread : state_->threads) thread.join();
+}
+
+bool ParallelBz2Decoder::Push(const char* data, std::size_t size) {
+  State& s = *state_;
+  std::unique_lock lock(s.mutex);
+  s.Take(data, size, lock);
+  while (s.OverLimit()) {
+    s.changed.wait(lock);
+    s.Resolve(lock);
+  }
+  return !s.outcome || s.outcome->status == Bz2StreamStatus::Complete;
+}
+
+void ParallelBz2Decoder::DeliverDecoded() {
+  std::unique_lock lock(state_->mutex);
+  state_->Resolve(lock);
+}
+
+bool ParallelBz2Decoder::Settle() {
+  State& s = *state_;
+  std::unique_lock lock(s.mutex);
+  const auto endAhead = [&] {
+    return std::any_of(s.candidates.begin(), s.candidates.end(),
+                       [](const Bz2Candidate& c) { return c.kind == Bz2MagicKind::End; });
+  };
+  s.Resolve(lock);
+  // Without a head, the blocks before the end need bytes still to come.
+  while (!s.outcome && s.head && endAhead()) {
+    s.changed.wait(lock);
+    s.Resolve(lock);
+  }
+  return s.outcome.has_value();
+}
+
+Bz2StreamOutcome ParallelBz2Decoder::Finish() {
+  State& s = *state_;
+  std::unique_lock lock(s.mutex);
+  s.finished = true;
+  if (!s.outcome && !s.startChecked) {
+    // Too short for the first magic: cut off, unless what came is no stream.
+    s.Decide(Bz2StreamStatus::Incomplete, BZ_OK);
+  }
+  s.Resolve(lock);
+  while (!s.outcome) {
+    s.changed.wait(lock);
+    s.Resolve(lock);
+  }
+  Bz2StreamOutcome result = *s.outcome;
+  result.outputBytes = s.outputBytes;
+  if (result.status == Bz2StreamStatus::Complete)
+    result.trailingBytes = s.pushed - result.streamBytes;
+  return result;
+}
