@@ -75,6 +75,7 @@ struct ParallelBz2Decoder::State {
 
   std::mutex mutex;
   std::condition_variable changed;
+  std::uint64_t generation = 0;  // counts the changes, so that the feeder misses none
   std::vector<std::thread> threads;
   bool stopping = false;
 
@@ -103,6 +104,17 @@ struct ParallelBz2Decoder::State {
 
   std::optional<Bz2StreamOutcome> outcome;
   std::uint64_t outputBytes = 0;
+
+  void Notify() {
+    ++generation;
+    changed.notify_all();
+  }
+  // Feeder: waits for a change after the one it has seen, then resolves.
+  void WaitAndResolve(std::uint64_t& seen, std::unique_lock<std::mutex>& lock) {
+    changed.wait(lock, [&] { return generation != seen; });
+    seen = generation;
+    Resolve(lock);
+  }
 
   // ---- feeder side, under the mutex
 
@@ -144,7 +156,7 @@ void ParallelBz2Decoder::State::Decide(Bz2StreamStatus status, int bzResult) {
   speculative.clear();
   queue.clear();
   head.reset();
-  changed.notify_all();
+  Notify();
 }
 
 void ParallelBz2Decoder::State::Take(const char* data, std::size_t size,
@@ -208,14 +220,14 @@ JobPtr ParallelBz2Decoder::State::NewJob(std::uint64_t first, std::uint64_t end,
 void ParallelBz2Decoder::State::Enqueue(const JobPtr& job) {
   speculative.push_back(job);
   queue.push_back(job);
-  changed.notify_all();
+  Notify();
 }
 
 void ParallelBz2Decoder::State::Retire(const JobPtr& job) {
   if (job->phase != Job::Phase::Queued) --started;
   job->cancelled = true;
   std::erase(queue, job);
-  changed.notify_all();
+  Notify();
 }
 
 bool ParallelBz2Decoder::State::OverLimit() const {
@@ -237,13 +249,13 @@ bool ParallelBz2Decoder::State::FormHead() {
     mergeAfter.reset();
     head = NewJob(confirmed, next->bit, next->kind, false);
     queue.push_front(head);
-    changed.notify_all();
+    Notify();
     return true;
   }
   if (!speculative.empty() && speculative.front()->first == confirmed) {
     head = speculative.front();
     speculative.pop_front();
-    changed.notify_all();
+    Notify();
     return true;
   }
   if (finder.BitsScanned() > limit + kMagicBits) Decide(Bz2StreamStatus::Damaged, BZ_DATA_ERROR);
@@ -256,7 +268,7 @@ bool ParallelBz2Decoder::State::Deliver(Job& job, std::unique_lock<std::mutex>& 
     std::vector<char> piece = std::move(job.pieces.front());
     job.pieces.pop_front();
     job.held -= piece.size();
-    changed.notify_all();
+    Notify();
     lock.unlock();
     const bool accepted = sink(piece.data(), piece.size());
     lock.lock();
@@ -382,7 +394,7 @@ bool ParallelBz2Decoder::State::WaitForRoom(Job& job, std::unique_lock<std::mute
         return stop(false);
       }
       job.released = true;
-      changed.notify_all();  // the feeder delivers its pieces from now on
+      Notify();  // the feeder delivers its pieces from now on
     }
     if (job.held < kJobOutputCap) return stop(true);
     // When every other worker waits too and the head has none, give this job
@@ -399,7 +411,7 @@ bool ParallelBz2Decoder::State::WaitForRoom(Job& job, std::unique_lock<std::mute
       const auto self = std::find_if(speculative.begin(), speculative.end(),
                                      [&](const JobPtr& other) { return other.get() == &job; });
       if (self != speculative.end()) queue.insert(at, *self);
-      changed.notify_all();
+      Notify();
       return stop(false);
     }
     if (!counted) {
@@ -438,7 +450,7 @@ void ParallelBz2Decoder::State::Run(Job& job, Bz2MemoryCache& memory,
         piece.resize(produced);
         job.pieces.push_back(std::move(piece));
         job.held += produced;
-        changed.notify_all();
+        Notify();
       }
       if (result == BZ_STREAM_END) {
         job.succeeded = true;
@@ -456,7 +468,7 @@ void ParallelBz2Decoder::State::Run(Job& job, Bz2MemoryCache& memory,
     BZ2_bzDecompressEnd(&stream);
   }
   if (job.phase == Job::Phase::Running) job.phase = Job::Phase::Done;
-  changed.notify_all();
+  Notify();
 }
 
 // ---------------------------------------------------------------- decoder
@@ -472,7 +484,7 @@ ParallelBz2Decoder::~ParallelBz2Decoder() {
   {
     const std::lock_guard lock(state_->mutex);
     state_->stopping = true;
-    state_->changed.notify_all();
+    state_->Notify();
   }
   for (std::thread& thread : state_->threads) thread.join();
 }
@@ -480,11 +492,11 @@ ParallelBz2Decoder::~ParallelBz2Decoder() {
 bool ParallelBz2Decoder::Push(const char* data, std::size_t size) {
   State& s = *state_;
   std::unique_lock lock(s.mutex);
+  // Resolving hands output to the sink without the lock: a change made then
+  // shows in the generation.
+  std::uint64_t seen = s.generation;
   s.Take(data, size, lock);
-  while (s.OverLimit()) {
-    s.changed.wait(lock);
-    s.Resolve(lock);
-  }
+  while (s.OverLimit()) s.WaitAndResolve(seen, lock);
   return !s.outcome || s.outcome->status == Bz2StreamStatus::Complete;
 }
 
@@ -496,11 +508,9 @@ Bz2StreamOutcome ParallelBz2Decoder::Finish() {
     // Too short for the first magic: cut off, unless what came is no stream.
     s.Decide(Bz2StreamStatus::Incomplete, BZ_OK);
   }
+  std::uint64_t seen = s.generation;
   s.Resolve(lock);
-  while (!s.outcome) {
-    s.changed.wait(lock);
-    s.Resolve(lock);
-  }
+  while (!s.outcome) s.WaitAndResolve(seen, lock);
   Bz2StreamOutcome result = *s.outcome;
   result.outputBytes = s.outputBytes;
   if (result.status == Bz2StreamStatus::Complete)
