@@ -96,11 +96,11 @@ struct ParallelBz2Decoder::State {
   std::deque<Bz2Candidate> candidates;      // at or after confirmed
   std::optional<std::uint64_t> mergeAfter;  // the head failed at this cut: cut further
 
-  JobPtr head;                     // the block at confirmed
-  std::deque<JobPtr> speculative;  // the blocks after it, by position, not started or running
-  std::deque<JobPtr> queue;        // waiting for a worker, by position
-  unsigned started = 0;            // started and not yet retired
-  unsigned blockedAtCap = 0;       // workers waiting for their output to be taken
+  JobPtr head;                // the block at confirmed
+  std::deque<JobPtr> ahead;   // the jobs after the head, by position
+  std::deque<JobPtr> queue;   // waiting for a worker, by position
+  unsigned started = 0;       // started and not yet retired
+  unsigned blockedAtCap = 0;  // workers waiting for their output to be taken
 
   std::optional<Bz2StreamOutcome> outcome;
   std::uint64_t outputBytes = 0;
@@ -151,9 +151,9 @@ constexpr unsigned kPendingPerWorker = 2;
 void ParallelBz2Decoder::State::Decide(Bz2StreamStatus status, int bzResult) {
   if (outcome) return;
   outcome = Bz2StreamOutcome{status, bzResult, 0, 0, 0};
-  for (const JobPtr& job : speculative) job->cancelled = true;
+  for (const JobPtr& job : ahead) job->cancelled = true;
   if (head) head->cancelled = true;
-  speculative.clear();
+  ahead.clear();
   queue.clear();
   head.reset();
   Notify();
@@ -195,7 +195,7 @@ void ParallelBz2Decoder::State::CheckStart() {
 }
 
 void ParallelBz2Decoder::State::AddCandidate(const Bz2Candidate& candidate) {
-  // Every block magic gets a speculative job up to the next magic of either kind.
+  // Every block magic gets a job, started ahead, up to the next magic of either kind.
   if (!candidates.empty() && candidates.back().kind == Bz2MagicKind::Block) {
     Enqueue(NewJob(candidates.back().bit, candidate.bit, candidate.kind, false));
   }
@@ -218,7 +218,7 @@ JobPtr ParallelBz2Decoder::State::NewJob(std::uint64_t first, std::uint64_t end,
 }
 
 void ParallelBz2Decoder::State::Enqueue(const JobPtr& job) {
-  speculative.push_back(job);
+  ahead.push_back(job);
   queue.push_back(job);
   Notify();
 }
@@ -231,10 +231,10 @@ void ParallelBz2Decoder::State::Retire(const JobPtr& job) {
 }
 
 bool ParallelBz2Decoder::State::OverLimit() const {
-  return !outcome && speculative.size() > kPendingPerWorker * workers + 1;
+  return !outcome && ahead.size() > kPendingPerWorker * workers + 1;
 }
 
-// The head is the job for the block at confirmed: the speculative job that
+// The head is the job for the block at confirmed: the job ahead that
 // starts there, or, after a cut that proved wrong, a job up to the next magic.
 bool ParallelBz2Decoder::State::FormHead() {
   const std::uint64_t limit = confirmed + MaxBlockBits(levelDigit);
@@ -252,9 +252,9 @@ bool ParallelBz2Decoder::State::FormHead() {
     Notify();
     return true;
   }
-  if (!speculative.empty() && speculative.front()->first == confirmed) {
-    head = speculative.front();
-    speculative.pop_front();
+  if (!ahead.empty() && ahead.front()->first == confirmed) {
+    head = ahead.front();
+    ahead.pop_front();
     Notify();
     return true;
   }
@@ -288,9 +288,9 @@ void ParallelBz2Decoder::State::Advance(const Job& job) {
   confirmedKind = job.endKind;
   while (!candidates.empty() && candidates.front().bit < confirmed) candidates.pop_front();
   // Jobs that started inside the block were chance matches.
-  while (!speculative.empty() && speculative.front()->first < confirmed) {
-    Retire(speculative.front());
-    speculative.pop_front();
+  while (!ahead.empty() && ahead.front()->first < confirmed) {
+    Retire(ahead.front());
+    ahead.pop_front();
   }
   const std::uint64_t keepFrom = confirmed / 8;
   if (keepFrom - bufferStart >= kCompactAt) {
@@ -408,9 +408,9 @@ bool ParallelBz2Decoder::State::WaitForRoom(Job& job, std::unique_lock<std::mute
       --started;
       const auto at = std::find_if(queue.begin(), queue.end(),
                                    [&](const JobPtr& other) { return other->first > job.first; });
-      const auto self = std::find_if(speculative.begin(), speculative.end(),
+      const auto self = std::find_if(ahead.begin(), ahead.end(),
                                      [&](const JobPtr& other) { return other.get() == &job; });
-      if (self != speculative.end()) queue.insert(at, *self);
+      if (self != ahead.end()) queue.insert(at, *self);
       Notify();
       return stop(false);
     }
