@@ -21,9 +21,9 @@ namespace {
 constexpr std::uint64_t kHeaderBits = 32;
 constexpr std::uint64_t kMagicBits = 48;
 constexpr std::uint64_t kCrcBits = 32;
-constexpr std::size_t kPieceSize = 64 * 1024;           // output handed over at a time
-constexpr std::size_t kJobOutputCap = 2 * 1024 * 1024;  // output a block may hold back
-constexpr std::size_t kCompactAt = 1024 * 1024;         // consumed input dropped at once
+constexpr std::size_t kPieceSize = std::size_t{64} * 1024;           // output handed over at a time
+constexpr std::size_t kJobOutputCap = std::size_t{2} * 1024 * 1024;  // output a block may hold back
+constexpr std::size_t kCompactAt = std::size_t{1024} * 1024;  // consumed input dropped at once
 
 // The longest block a valid stream of this level can hold, in bits: every
 // symbol of a full block at the longest code length, with room for the
