@@ -5,7 +5,7 @@
 namespace {
 
 constexpr std::uint64_t kMagicMask = (std::uint64_t{1} << 48) - 1;
-constexpr int kMagicBits = 48;
+constexpr std::uint64_t kMagicBits = 48;
 
 // A magic ending at any bit of the newest byte fills the byte before it
 // completely; only the 16 bytes it can be there (8 shifts, 2 magics) make
@@ -15,7 +15,9 @@ struct SecondByteTable {
 
   constexpr SecondByteTable() {
     for (const std::uint64_t magic : {kBz2BlockMagic, kBz2EndMagic}) {
-      for (int shift = 0; shift < 8; ++shift) possible.at((magic >> (8 - shift)) & 0xFF) = true;
+      for (std::uint64_t shift = 0; shift < 8; ++shift) {
+        possible.at((magic >> (8 - shift)) & 0xFF) = true;
+      }
     }
   }
 };
@@ -30,11 +32,11 @@ void Bz2BoundaryFinder::Scan(const std::uint8_t* data, std::size_t size,
     bits_ += 8;
     if (!kSecondByte.possible.at((window_ >> 8) & 0xFF)) continue;
     // The 48-bit windows ending at each of the byte's 8 bits, oldest first.
-    for (int shift = 7; shift >= 0; --shift) {
-      if (bits_ < static_cast<std::uint64_t>(kMagicBits + shift)) continue;
+    for (std::uint64_t shift = 8; shift-- > 0;) {
+      if (bits_ < kMagicBits + shift) continue;
       const std::uint64_t bits = (window_ >> shift) & kMagicMask;
       if (bits != kBz2BlockMagic && bits != kBz2EndMagic) continue;
-      found.push_back({bits_ - static_cast<std::uint64_t>(kMagicBits + shift),
+      found.push_back({bits_ - (kMagicBits + shift),
                        bits == kBz2BlockMagic ? Bz2MagicKind::Block : Bz2MagicKind::End});
     }
   }

@@ -21,9 +21,9 @@ namespace {
 constexpr std::uint64_t kHeaderBits = 32;
 constexpr std::uint64_t kMagicBits = 48;
 constexpr std::uint64_t kCrcBits = 32;
-constexpr std::size_t kPieceSize = 64 * 1024;           // output handed over at a time
-constexpr std::size_t kJobOutputCap = 2 * 1024 * 1024;  // output a block may hold back
-constexpr std::size_t kCompactAt = 1024 * 1024;         // consumed input dropped at once
+constexpr std::size_t kPieceSize = std::size_t{64} * 1024;           // output handed over at a time
+constexpr std::size_t kJobOutputCap = std::size_t{2} * 1024 * 1024;  // output a block may hold back
+constexpr std::size_t kCompactAt = std::size_t{1024} * 1024;  // consumed input dropped at once
 
 // The longest block a valid stream of this level can hold, in bits: every
 // symbol of a full block at the longest code length, with room for the
@@ -75,6 +75,7 @@ struct ParallelBz2Decoder::State {
 
   std::mutex mutex;
   std::condition_variable changed;
+  std::uint64_t generation = 0;  // counts the changes, so that the feeder misses none
   std::vector<std::thread> threads;
   bool stopping = false;
 
@@ -95,14 +96,25 @@ struct ParallelBz2Decoder::State {
   std::deque<Bz2Candidate> candidates;      // at or after confirmed
   std::optional<std::uint64_t> mergeAfter;  // the head failed at this cut: cut further
 
-  JobPtr head;                     // the block at confirmed
-  std::deque<JobPtr> speculative;  // the blocks after it, by position, not started or running
-  std::deque<JobPtr> queue;        // waiting for a worker, by position
-  unsigned started = 0;            // started and not yet retired
-  unsigned blockedAtCap = 0;       // workers waiting for their output to be taken
+  JobPtr head;                // the block at confirmed
+  std::deque<JobPtr> ahead;   // the jobs after the head, by position
+  std::deque<JobPtr> queue;   // waiting for a worker, by position
+  unsigned started = 0;       // started and not yet retired
+  unsigned blockedAtCap = 0;  // workers waiting for their output to be taken
 
   std::optional<Bz2StreamOutcome> outcome;
   std::uint64_t outputBytes = 0;
+
+  void Notify() {
+    ++generation;
+    changed.notify_all();
+  }
+  // Feeder: waits for a change after the one it has seen, then resolves.
+  void WaitAndResolve(std::uint64_t& seen, std::unique_lock<std::mutex>& lock) {
+    changed.wait(lock, [&] { return generation != seen; });
+    seen = generation;
+    Resolve(lock);
+  }
 
   // ---- feeder side, under the mutex
 
@@ -139,12 +151,12 @@ constexpr unsigned kPendingPerWorker = 2;
 void ParallelBz2Decoder::State::Decide(Bz2StreamStatus status, int bzResult) {
   if (outcome) return;
   outcome = Bz2StreamOutcome{status, bzResult, 0, 0, 0};
-  for (const JobPtr& job : speculative) job->cancelled = true;
+  for (const JobPtr& job : ahead) job->cancelled = true;
   if (head) head->cancelled = true;
-  speculative.clear();
+  ahead.clear();
   queue.clear();
   head.reset();
-  changed.notify_all();
+  Notify();
 }
 
 void ParallelBz2Decoder::State::Take(const char* data, std::size_t size,
@@ -183,7 +195,7 @@ void ParallelBz2Decoder::State::CheckStart() {
 }
 
 void ParallelBz2Decoder::State::AddCandidate(const Bz2Candidate& candidate) {
-  // Every block magic gets a speculative job up to the next magic of either kind.
+  // Every block magic gets a job, started ahead, up to the next magic of either kind.
   if (!candidates.empty() && candidates.back().kind == Bz2MagicKind::Block) {
     Enqueue(NewJob(candidates.back().bit, candidate.bit, candidate.kind, false));
   }
@@ -206,23 +218,23 @@ JobPtr ParallelBz2Decoder::State::NewJob(std::uint64_t first, std::uint64_t end,
 }
 
 void ParallelBz2Decoder::State::Enqueue(const JobPtr& job) {
-  speculative.push_back(job);
+  ahead.push_back(job);
   queue.push_back(job);
-  changed.notify_all();
+  Notify();
 }
 
 void ParallelBz2Decoder::State::Retire(const JobPtr& job) {
   if (job->phase != Job::Phase::Queued) --started;
   job->cancelled = true;
   std::erase(queue, job);
-  changed.notify_all();
+  Notify();
 }
 
 bool ParallelBz2Decoder::State::OverLimit() const {
-  return !outcome && speculative.size() > kPendingPerWorker * workers + 1;
+  return !outcome && ahead.size() > kPendingPerWorker * workers + 1;
 }
 
-// The head is the job for the block at confirmed: the speculative job that
+// The head is the job for the block at confirmed: the job ahead that
 // starts there, or, after a cut that proved wrong, a job up to the next magic.
 bool ParallelBz2Decoder::State::FormHead() {
   const std::uint64_t limit = confirmed + MaxBlockBits(levelDigit);
@@ -237,13 +249,13 @@ bool ParallelBz2Decoder::State::FormHead() {
     mergeAfter.reset();
     head = NewJob(confirmed, next->bit, next->kind, false);
     queue.push_front(head);
-    changed.notify_all();
+    Notify();
     return true;
   }
-  if (!speculative.empty() && speculative.front()->first == confirmed) {
-    head = speculative.front();
-    speculative.pop_front();
-    changed.notify_all();
+  if (!ahead.empty() && ahead.front()->first == confirmed) {
+    head = ahead.front();
+    ahead.pop_front();
+    Notify();
     return true;
   }
   if (finder.BitsScanned() > limit + kMagicBits) Decide(Bz2StreamStatus::Damaged, BZ_DATA_ERROR);
@@ -256,7 +268,7 @@ bool ParallelBz2Decoder::State::Deliver(Job& job, std::unique_lock<std::mutex>& 
     std::vector<char> piece = std::move(job.pieces.front());
     job.pieces.pop_front();
     job.held -= piece.size();
-    changed.notify_all();
+    Notify();
     lock.unlock();
     const bool accepted = sink(piece.data(), piece.size());
     lock.lock();
@@ -276,9 +288,9 @@ void ParallelBz2Decoder::State::Advance(const Job& job) {
   confirmedKind = job.endKind;
   while (!candidates.empty() && candidates.front().bit < confirmed) candidates.pop_front();
   // Jobs that started inside the block were chance matches.
-  while (!speculative.empty() && speculative.front()->first < confirmed) {
-    Retire(speculative.front());
-    speculative.pop_front();
+  while (!ahead.empty() && ahead.front()->first < confirmed) {
+    Retire(ahead.front());
+    ahead.pop_front();
   }
   const std::uint64_t keepFrom = confirmed / 8;
   if (keepFrom - bufferStart >= kCompactAt) {
@@ -387,7 +399,7 @@ bool ParallelBz2Decoder::State::WaitForRoom(Job& job, std::unique_lock<std::mute
         return stop(false);
       }
       job.released = true;
-      changed.notify_all();  // the feeder delivers its pieces from now on
+      Notify();  // the feeder delivers its pieces from now on
     }
     if (job.held < kJobOutputCap) return stop(true);
     // When every other worker waits too and the head has none, give this job
@@ -401,10 +413,10 @@ bool ParallelBz2Decoder::State::WaitForRoom(Job& job, std::unique_lock<std::mute
       --started;
       const auto at = std::find_if(queue.begin(), queue.end(),
                                    [&](const JobPtr& other) { return other->first > job.first; });
-      const auto self = std::find_if(speculative.begin(), speculative.end(),
+      const auto self = std::find_if(ahead.begin(), ahead.end(),
                                      [&](const JobPtr& other) { return other.get() == &job; });
-      if (self != speculative.end()) queue.insert(at, *self);
-      changed.notify_all();
+      if (self != ahead.end()) queue.insert(at, *self);
+      Notify();
       return stop(false);
     }
     if (!counted) {
@@ -443,7 +455,7 @@ void ParallelBz2Decoder::State::Run(Job& job, Bz2MemoryCache& memory,
         piece.resize(produced);
         job.pieces.push_back(std::move(piece));
         job.held += produced;
-        changed.notify_all();
+        Notify();
       }
       if (result == BZ_STREAM_END) {
         job.succeeded = true;
@@ -461,7 +473,7 @@ void ParallelBz2Decoder::State::Run(Job& job, Bz2MemoryCache& memory,
     BZ2_bzDecompressEnd(&stream);
   }
   if (job.phase == Job::Phase::Running) job.phase = Job::Phase::Done;
-  changed.notify_all();
+  Notify();
 }
 
 // ---------------------------------------------------------------- decoder
@@ -477,7 +489,7 @@ ParallelBz2Decoder::~ParallelBz2Decoder() {
   {
     const std::lock_guard lock(state_->mutex);
     state_->stopping = true;
-    state_->changed.notify_all();
+    state_->Notify();
   }
   for (std::thread& thread : state_->threads) thread.join();
 }
@@ -485,11 +497,11 @@ ParallelBz2Decoder::~ParallelBz2Decoder() {
 bool ParallelBz2Decoder::Push(const char* data, std::size_t size) {
   State& s = *state_;
   std::unique_lock lock(s.mutex);
+  // Resolving hands output to the sink without the lock: a change made then
+  // shows in the generation.
+  std::uint64_t seen = s.generation;
   s.Take(data, size, lock);
-  while (s.OverLimit()) {
-    s.changed.wait(lock);
-    s.Resolve(lock);
-  }
+  while (s.OverLimit()) s.WaitAndResolve(seen, lock);
   return !s.outcome || s.outcome->status == Bz2StreamStatus::Complete;
 }
 
@@ -522,11 +534,9 @@ Bz2StreamOutcome ParallelBz2Decoder::Finish() {
     // Too short for the first magic: cut off, unless what came is no stream.
     s.Decide(Bz2StreamStatus::Incomplete, BZ_OK);
   }
+  std::uint64_t seen = s.generation;
   s.Resolve(lock);
-  while (!s.outcome) {
-    s.changed.wait(lock);
-    s.Resolve(lock);
-  }
+  while (!s.outcome) s.WaitAndResolve(seen, lock);
   Bz2StreamOutcome result = *s.outcome;
   result.outputBytes = s.outputBytes;
   if (result.status == Bz2StreamStatus::Complete)
