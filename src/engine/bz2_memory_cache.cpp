@@ -13,6 +13,8 @@ constexpr std::size_t kMaxKept = 4;
 
 }  // namespace
 
+// libbz2 takes its memory from allocator callbacks that hand out raw blocks.
+// NOLINTBEGIN(cppcoreguidelines-no-malloc)
 Bz2MemoryCache::~Bz2MemoryCache() {
   for (const auto& [size, memory] : free_) std::free(memory);
   for (const auto& [memory, size] : inUse_) std::free(memory);
@@ -55,3 +57,4 @@ void Bz2MemoryCache::Free(void* opaque, void* memory) {
   }
   cache.free_.emplace_back(bytes, memory);
 }
+// NOLINTEND(cppcoreguidelines-no-malloc)

@@ -32,7 +32,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-std::u16string WithReason(std::u16string text, const std::u16string& reason) {
+std::u16string WithReason(const std::u16string& text, const std::u16string& reason) {
   return reason.empty() ? text : text + u"\n" + reason;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/check_phase.h"
@@ -19,8 +20,8 @@
 #include "platform/code_page.h"
 #include "platform/exception.h"
 
-TDownloaderThread::TDownloaderThread(const DownloadSettings& runSettings, double& storedTimestamp)
-    : settings(runSettings), storedTimestampRef_(storedTimestamp) {
+TDownloaderThread::TDownloaderThread(DownloadSettings runSettings, double& storedTimestamp)
+    : settings(std::move(runSettings)), storedTimestampRef_(storedTimestamp) {
   if (settings.baseAddress.empty() || settings.baseAddress.back() != u'/') {
     settings.binding->Report(u"Address is not ending with \"/\"! (Did you use Tollbrook?)",
                              u"Error", platform::MessageIcon::Error);

@@ -30,7 +30,7 @@ class TDownloaderThread {
 
   // Created suspended. A base address that does not end with "/" is reported
   // and ends the process with exit code 1 (the worker then never runs).
-  TDownloaderThread(const DownloadSettings& settings, double& storedTimestamp);
+  TDownloaderThread(DownloadSettings settings, double& storedTimestamp);
   // Waits for a running thread to end.
   ~TDownloaderThread();
   TDownloaderThread(const TDownloaderThread&) = delete;

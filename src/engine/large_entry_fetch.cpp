@@ -144,8 +144,9 @@ void ReplaySaved(LargeFetch& fetch) {
       first > 0 ? std::string_view(block.data(), static_cast<std::size_t>(first)).find('\n')
                 : std::string::npos;
   const std::string prefix = HexDigest(fetch.entry.hash) + " ";
-  if (lineEnd == std::string::npos || lineEnd > kLongestHeader ||
-      block.compare(0, prefix.size(), prefix) != 0 || lineEnd == prefix.size()) {
+  // No line end at all (npos) is longer than any header too.
+  if (lineEnd > kLongestHeader || block.compare(0, prefix.size(), prefix) != 0 ||
+      lineEnd == prefix.size()) {
     // Saved for another version of the entry, or damaged: of no more use.
     file.Close();
     fetch.DropSaved();

@@ -85,9 +85,10 @@ std::string MinisignPublicKeyFile(const MinisignPublicKey& key) {
 std::string KeyIdText(const MinisignKeyId& keyId) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
   std::string text;
-  for (auto byte = keyId.rbegin(); byte != keyId.rend(); ++byte) {
-    text += kDigits[*byte >> 4];
-    text += kDigits[*byte & 0x0F];
+  // The id is stored little-endian and shown most significant byte first.
+  for (std::size_t at = keyId.size(); at-- > 0;) {
+    text += kDigits[keyId[at] >> 4];
+    text += kDigits[keyId[at] & 0x0F];
   }
   return text;
 }

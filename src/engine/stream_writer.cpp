@@ -145,7 +145,8 @@ StreamOutcome StreamWriter::WriteParallel(const char* data, std::size_t length,
 }
 
 StreamOutcome StreamWriter::WriteSerial(const char* data, std::size_t length, Listener& listener) {
-  std::array<char, kBufferSize> buffer;
+  // The decompressor fills it; zeroing it for every chunk would be waste.
+  std::array<char, kBufferSize> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   decoder_.SetInput(data, length);
   while (decoder_.InputLeft() > 0) {
     const std::size_t inputBefore = decoder_.InputLeft();

@@ -61,8 +61,7 @@ class StreamWriter {
     // The entry's stream has ended; a mismatching digest left the target alone.
     virtual void EntryFinished(const File& entry, DigestCheck check) = 0;
 
-   protected:
-    ~Listener() = default;
+    virtual ~Listener() = default;
   };
 
   // The temporary name of an entry's file: its target's name with this added.
@@ -70,7 +69,7 @@ class StreamWriter {
 
   // Two blocks of the largest level: below that, one worker would decode
   // the entry alone anyway.
-  static constexpr std::int64_t kParallelDecodeSize = 2 * 900'000;
+  static constexpr std::int64_t kParallelDecodeSize = std::int64_t{2} * 900'000;
 
   StreamWriter(const platform::RootFolder& root, unsigned decodeWorkers);
   ~StreamWriter();
