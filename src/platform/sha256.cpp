@@ -1,32 +1,6 @@
 #include "platform/sha256.h"
 
-#include <openssl/evp.h>
-
 namespace platform {
-
-struct Sha256::Context {
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> handle{EVP_MD_CTX_new(),
-                                                                 &EVP_MD_CTX_free};
-};
-
-Sha256::Sha256() : context_(std::make_unique<Context>()) {}
-
-Sha256::~Sha256() = default;
-
-bool Sha256::Start() {
-  return context_->handle && EVP_DigestInit_ex(context_->handle.get(), EVP_sha256(), nullptr) == 1;
-}
-
-bool Sha256::Add(const void* data, std::size_t size) {
-  return context_->handle && EVP_DigestUpdate(context_->handle.get(), data, size) == 1;
-}
-
-bool Sha256::Finish(Sha256Digest& digest) {
-  unsigned int length = 0;
-  return context_->handle &&
-         EVP_DigestFinal_ex(context_->handle.get(), digest.data(), &length) == 1 &&
-         length == digest.size();
-}
 
 std::string Sha256Hex(const Sha256Digest& digest) {
   constexpr char kDigits[] = "0123456789abcdef";

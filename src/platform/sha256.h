@@ -1,33 +1,21 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/evp_digest.h"
 
 namespace platform {
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
-// A SHA-256 computation, used the same way as Md5: every step reports whether
-// the crypto library took it.
-class Sha256 {
+// A SHA-256 computation (see EvpDigest).
+class Sha256 : public EvpDigest {
  public:
-  Sha256();
-  ~Sha256();
-  Sha256(const Sha256&) = delete;
-  Sha256& operator=(const Sha256&) = delete;
-
-  // Starts (or starts over) a digest.
-  bool Start();
-  bool Add(const void* data, std::size_t size);
-  bool Finish(Sha256Digest& digest);
-
- private:
-  struct Context;
-  std::unique_ptr<Context> context_;
+  Sha256() : EvpDigest(Kind::Sha256) {}
+  bool Finish(Sha256Digest& digest) { return FinishInto(digest.data(), digest.size()); }
 };
 
 // 64 lower-case hexadecimal digits.
