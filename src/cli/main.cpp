@@ -23,6 +23,7 @@
 #include "platform/code_page.h"
 #include "platform/exception.h"
 #include "platform/resources.h"
+#include "platform/root_folder.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
 
   double storedTimestamp = 0.0;
   try {
-    storedTimestamp = ReadStoredTimestamp(StateFilePath(clientRoot, settings.gamePath));
+    storedTimestamp = ReadStoredTimestamp(platform::RootFolder::Open(clientRoot),
+                                          StateFilePath({}, settings.gamePath));
   } catch (const platform::Exception& readError) {
     return Fail(readError.what());
   }

@@ -11,6 +11,7 @@
 #include "engine/download_phase.h"
 #include "engine/manifest.h"
 #include "engine/manifest_phase.h"
+#include "engine/partial_files.h"
 #include "engine/self_update.h"
 #include "engine/signed_release.h"
 #include "engine/state_file.h"
@@ -100,7 +101,13 @@ void TDownloaderThread::Run(UpdateRun& run) {
   run.manifestBuffer = std::string();
   if (signedOnly && !RequireSha256(run, manifest, self)) return EndPhase(run, RunResult::Failed);
 
+  std::vector<File> list(manifest.begin(), manifest.end());
+  manifest.clear();
+  PartialFiles partial(run.root);
+  partial.Sweep(list, self);
+
   if (!self.path.empty()) {
+    partial.Record({self}, run.LauncherFileName());
     const SelfUpdateOutcome outcome = SelfUpdate(run, self);
     if (outcome == SelfUpdateOutcome::Quitting) {
       ending_ = Ending::Quitting;
@@ -108,9 +115,6 @@ void TDownloaderThread::Run(UpdateRun& run) {
     }
     if (outcome == SelfUpdateOutcome::Failed) return EndPhase(run, RunResult::Failed);
   }
-
-  std::vector<File> list(manifest.begin(), manifest.end());
-  manifest.clear();
 
   const bool quick = !settings.fullCheck && storedTimestampRef_ != 0.0;
   CheckFiles(run, list, quick ? 1 : 0, storedTimestampRef_);
@@ -121,7 +125,9 @@ void TDownloaderThread::Run(UpdateRun& run) {
     if (!newest || entry.timestamp > *newest) newest = entry.timestamp;
   }
 
+  partial.Record(list, run.LauncherFileName());
   if (!DownloadFiles(run, list)) return EndProcess(run, 0);
+  partial.Clear();
   if (signedOnly && run.hashMismatch) {
     // A signed release names exactly these bytes: anything else failed the update.
     run.SetStatus(text_id::kCouldNotUpdate);

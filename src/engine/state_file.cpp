@@ -1,6 +1,7 @@
 #include "engine/state_file.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -20,11 +21,14 @@ std::filesystem::path StateFilePath(const std::filesystem::path& clientRoot,
   return platform::ResolveClientPath(clientRoot, folder) / "data.dat";
 }
 
-double ReadStoredTimestamp(const std::filesystem::path& stateFile) {
-  if (!platform::FileExists(stateFile)) return 0.0;
-  platform::FileHandle file = platform::FileHandle::OpenForReading(stateFile);
+double ReadStoredTimestamp(const platform::RootFolder& root,
+                           const std::filesystem::path& stateFile) {
+  platform::FileHandle file = root.OpenForReading(stateFile);
+  // Nothing there, or a file where a folder of the path should be.
+  if (!file.IsOpen() && (file.Error() == ENOENT || file.Error() == ENOTDIR)) return 0.0;
+  const std::string shown = (root.path() / stateFile).string();
   if (!file.IsOpen()) {
-    throw platform::Exception("Cannot open file \"" + stateFile.string() + "\". System error " +
+    throw platform::Exception("Cannot open file \"" + shown + "\". System error " +
                               std::to_string(file.Error()));
   }
   // A shorter file leaves the missing high bytes zero.
@@ -33,7 +37,7 @@ double ReadStoredTimestamp(const std::filesystem::path& stateFile) {
   while (filled < sizeof bytes) {
     const std::ptrdiff_t n = file.Read(bytes + filled, sizeof bytes - filled);
     if (n < 0) {
-      throw platform::Exception("Cannot read file \"" + stateFile.string() + "\". System error " +
+      throw platform::Exception("Cannot read file \"" + shown + "\". System error " +
                                 std::to_string(file.Error()));
     }
     if (n == 0) break;

@@ -11,9 +11,13 @@
 std::filesystem::path StateFilePath(const std::filesystem::path& clientRoot,
                                     const std::u16string& gamePath);
 
-// 0.0 when the file does not exist; a shorter file gives its bytes as the low
-// bytes. Raises platform::Exception when the file exists but cannot be read.
-double ReadStoredTimestamp(const std::filesystem::path& stateFile);
+// Reads the file below the root (stateFile relative to it). 0.0 when the file
+// does not exist; a shorter file gives its bytes as the low bytes. Raises
+// platform::Exception when something is there that cannot be read as a file
+// below the root: no access, a link that leads out of the root, a named pipe
+// or a device (which is never waited on).
+double ReadStoredTimestamp(const platform::RootFolder& root,
+                           const std::filesystem::path& stateFile);
 
 // Replaces the file below the root (stateFile relative to it) atomically: a
 // temporary file whose name is unique to the process, then a rename. Raises

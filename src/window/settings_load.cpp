@@ -4,6 +4,7 @@
 
 #include "engine/state_file.h"
 #include "platform/process.h"
+#include "platform/root_folder.h"
 
 bool LoadSettings(Settings& into, const platform::ResourceArchive& archive,
                   const std::filesystem::path& launcherFolder) {
@@ -11,7 +12,8 @@ bool LoadSettings(Settings& into, const platform::ResourceArchive& archive,
   // to be told has been shown where the failure was met.
   try {
     into = Settings(kSettingsResourceId, 0.0, archive);
-    into.storedTimestamp = ReadStoredTimestamp(StateFilePath(launcherFolder, into.gamePath));
+    into.storedTimestamp = ReadStoredTimestamp(platform::RootFolder::Open(launcherFolder),
+                                               StateFilePath({}, into.gamePath));
     return true;
   } catch (...) {
     return false;

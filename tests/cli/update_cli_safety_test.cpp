@@ -76,6 +76,33 @@ class UpdateCliSafety : public ::testing::Test {
     return {BuiltProgram("update-cli"), "--dir", player_.path().string(), baseAddress};
   }
 
+  // Publishes big.dat, a large entry of more than one bzip2 block, and returns its content.
+  std::string PublishBigEntry() {
+    std::string content = RandomBytes(2'000'000);
+    site_.Add({.path = "big.dat", .content = content, .size = kLarge});
+    site_.Publish();
+    return content;
+  }
+
+  // Starts a run against a server that stalls big.dat's reply and kills it
+  // once the saved stream and the temporary file hold bytes.
+  void KillDuringBigEntry(const std::string& baseAddress) {
+    const pid_t update = StartUpdate(Arguments(baseAddress), logs_.path(), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto sizeOf = [](const fs::path& path) {
+      std::error_code error;
+      const auto size = fs::file_size(path, error);
+      return error ? 0 : size;
+    };
+    while (std::chrono::steady_clock::now() < deadline &&
+           (sizeOf(player_ / "big.dat.bz2.part") < 1'200'000 ||
+            sizeOf(player_ / "big.dat.part") == 0)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(update, SIGKILL);
+    EXPECT_EQ(WaitForExit(update), -1);
+  }
+
   TestSite site_;
   TempFolder player_;
   TempFolder logs_;
@@ -156,27 +183,12 @@ TEST_F(UpdateCliSafety, ControlCharactersFromTheServerAreShownEscaped) {
 }
 
 TEST_F(UpdateCliSafety, AKillDuringATransferLeavesTheOldFile) {
-  const std::string content = RandomBytes(2'000'000);  // more than one bzip2 block
-  site_.Add({.path = "big.dat", .content = content, .size = kLarge});
-  site_.Publish();
+  const std::string content = PublishBigEntry();
   player_.Write("big.dat", "the good old file");
   FaultServer server(site_.root());
   server.Break("big.dat.bz2", {.fault = Fault::Stall, .after = 1'200'000, .times = 1});
 
-  const pid_t update = StartUpdate(Arguments(server.BaseAddress()), logs_.path(), 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  const auto sizeOf = [](const fs::path& path) {
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    return error ? 0 : size;
-  };
-  while (
-      std::chrono::steady_clock::now() < deadline &&
-      (sizeOf(player_ / "big.dat.bz2.part") < 1'200'000 || sizeOf(player_ / "big.dat.part") == 0)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ::kill(update, SIGKILL);
-  EXPECT_EQ(WaitForExit(update), -1);
+  KillDuringBigEntry(server.BaseAddress());
 
   EXPECT_GT(fs::file_size(player_ / "big.dat.part"), 0u);  // beside the file, not in its place
   EXPECT_EQ(ReadFileBytes(player_ / "big.dat"), "the good old file");
@@ -189,8 +201,35 @@ TEST_F(UpdateCliSafety, AKillDuringATransferLeavesTheOldFile) {
   EXPECT_GT(savedBytes, 1'000'000);
   EXPECT_EQ(server.RangeStarts("big.dat.bz2"), (std::vector<long long>{0, savedBytes}));
   EXPECT_EQ(ReadFileBytes(player_ / "big.dat"), content);
-  EXPECT_FALSE(fs::exists(player_ / "big.dat.part"));
-  EXPECT_FALSE(fs::exists(player_ / "big.dat.bz2.part"));
+  for (const char* left : {"big.dat.part", "big.dat.bz2.part", ".update.partial"}) {
+    EXPECT_FALSE(fs::exists(player_ / left)) << left;
+  }
+}
+
+TEST_F(UpdateCliSafety, PartialFilesOfAnEntryThatLeftTheManifestAreRemoved) {
+  PublishBigEntry();
+  player_.Write("big.dat", "the good old file");
+  {
+    FaultServer server(site_.root());
+    server.Break("big.dat.bz2", {.fault = Fault::Stall, .after = 1'200'000, .times = 1});
+    KillDuringBigEntry(server.BaseAddress());
+  }
+  ASSERT_TRUE(fs::exists(player_ / "big.dat.bz2.part"));
+
+  // The next release no longer has the entry.
+  TestSite next;
+  next.Add({.path = "readme.txt", .content = "Welcome\n"});
+  next.Publish();
+  InstallBatchEndpoint(next.root());
+  PhpServer server(next.root());
+  const ProgramResult run = RunProgram(Arguments(server.BaseAddress()));
+
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(player_ / "readme.txt"), "Welcome\n");
+  EXPECT_EQ(ReadFileBytes(player_ / "big.dat"), "the good old file");  // not the run's to remove
+  for (const char* left : {"big.dat.part", "big.dat.bz2.part", ".update.partial"}) {
+    EXPECT_FALSE(fs::exists(player_ / left)) << left;
+  }
 }
 
 TEST_F(UpdateCliSafety, AFullDiskLeavesTheOldFileAndSaysWhy) {

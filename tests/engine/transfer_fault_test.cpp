@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+#include "engine/downloader_thread.h"
+#include "engine/partial_files.h"
 #include "support/fault_server.h"
 #include "support/temp_folder.h"
 #include "support/test_site.h"
@@ -59,7 +61,10 @@ class TransferFault : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& item : std::filesystem::directory_iterator(client_.path())) {
       const std::string name = item.path().filename().string();
-      if (name != ".update.lock") names.push_back(name);
+      // The run's own bookkeeping: its lock and the list of its partial files.
+      if (name != TDownloaderThread::kLockFileName && name != PartialFiles::kListFileName) {
+        names.push_back(name);
+      }
     }
     std::sort(names.begin(), names.end());
     return names;
