@@ -73,10 +73,7 @@ struct LargeEntryFetch::Callbacks {
 
   static std::size_t SaveAndWrite(char* data, std::size_t size, std::size_t count, void* target) {
     auto& fetch = *static_cast<LargeEntryFetch*>(target);
-    if (fetch.stop_) {
-      fetch.stopped_ = true;
-      return 0;
-    }
+    if (fetch.StoppedByAnother()) return 0;
     const std::size_t length = size * count;
     const std::size_t taken = GuardCallback(fetch.run_, [&] {
       if (!fetch.replyStarted_) fetch.StartReply();
@@ -86,6 +83,7 @@ struct LargeEntryFetch::Callbacks {
       return WriteEntryChunk(fetch.run_, fetch.writer_, fetch.lastStep_, data, length);
     });
     if (taken != length) {
+      fetch.refused_ = true;
       fetch.stop_ = true;
       return 0;
     }
@@ -100,10 +98,7 @@ struct LargeEntryFetch::Callbacks {
   // bytes come: a block-parallel entry's decoded blocks are written meanwhile.
   static int WriteDecoded(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& fetch = *static_cast<LargeEntryFetch*>(target);
-    if (fetch.stop_) {
-      fetch.stopped_ = true;
-      return 1;
-    }
+    if (fetch.StoppedByAnother()) return 1;
     const std::size_t done = GuardCallback(fetch.run_, [&] {
       fetch.writer_.DeliverDecoded();
       return std::size_t{1};
@@ -111,6 +106,11 @@ struct LargeEntryFetch::Callbacks {
     return done == 1 ? 0 : 1;
   }
 };
+
+bool LargeEntryFetch::StoppedByAnother() {
+  stopped_ = stopped_ || (stop_ && !refused_);
+  return stopped_;
+}
 
 void LargeEntryFetch::HeaderListDeleter::operator()(curl_slist* list) const {
   curl_slist_free_all(list);
@@ -231,6 +231,7 @@ void LargeEntryFetch::Request() {
   replyStarted_ = false;
   errorReply_ = false;
   stopped_ = false;
+  refused_ = false;
   lastStep_ = StreamStep::Accepted;
 }
 

@@ -73,6 +73,9 @@ class LargeEntryFetch {
     void operator()(curl_slist* list) const;
   };
 
+  // True once another transfer's refused chunk has set `stop`: this one is
+  // to end quietly.
+  bool StoppedByAnother();
   std::string Validator() const;
   void DropSaved();
   void StartSaved();
@@ -99,7 +102,8 @@ class LargeEntryFetch {
   std::int64_t offset_ = 0;  // compressed bytes of the entry before the current reply
   bool replyStarted_ = false;
   bool errorReply_ = false;  // an HTTP error status: the body is no part of the entry
-  bool stopped_ = false;     // the transfer was ended because `stop` was set
+  bool stopped_ = false;     // the transfer was ended because another set `stop`
+  bool refused_ = false;     // the writer refused a chunk of this transfer
   int tries_ = 1;
   std::chrono::milliseconds retryDelay_{0};
 };

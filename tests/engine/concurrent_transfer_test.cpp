@@ -164,30 +164,54 @@ TEST_F(ConcurrentTransfer, TheBarsCountEveryTransferAndFollowTheLargestEntry) {
 }
 
 TEST_F(ConcurrentTransfer, TheFirstFailureEndsTheRunAndStopsTheOthers) {
-  FaultServer server(site_.root());
-  server.Break("a.dat.bz2", {.fault = Fault::Stall, .after = 5'000});
-  // Cut short every time: it fails after its three tries and short pauses,
-  // long before the stalled reply is given up.
-  server.Break("c.dat.bz2", {.fault = Fault::Cut, .after = 5'000});
-  const TempFolder client;
-  MakeOld(client);
+  struct Case {
+    const char* name;
+    std::optional<FaultRule> rule;  // of c.dat.bz2; none: it is an error page
+    std::string message;            // after "Unable to download...: c.dat"
+    int requests;                   // of c.dat.bz2
+  };
+  const std::vector<Case> cases = {
+      // Cut short every time: it fails after its three tries and short
+      // pauses, long before the stalled reply is given up.
+      {"cut", FaultRule{.fault = Fault::Cut, .after = 5'000}, "c.dat.bz2: transfer closed", 3},
+      // The writer refuses it at its first bytes.
+      {"no bzip2 stream", std::nullopt, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultServer server(site_.root());
+    server.Break("a.dat.bz2", {.fault = Fault::Stall, .after = 5'000});
+    if (c.rule) {
+      server.Break("c.dat.bz2", *c.rule);
+    } else {
+      site_.ReplaceStream("c.dat", "<html><body>Service unavailable</body></html>");
+    }
+    const TempFolder client;
+    MakeOld(client);
 
-  const UpdateOutcome run = Update(client, server, 4);
+    const UpdateOutcome run = Update(client, server, 4);
 
-  ASSERT_EQ(run.messages.size(), 1u);
-  EXPECT_THAT(run.messages[0], HasSubstr("Unable to download...: c.dat\n" + server.BaseAddress() +
-                                         "c.dat.bz2: transfer closed"));
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(server.Requests("c.dat.bz2"), 3);
-  // The stalled entry was stopped, not tried again: its old file stays, and
-  // the bytes it received are kept for the next run.
-  EXPECT_EQ(server.Requests("a.dat.bz2"), 1);
-  const std::map<std::string, std::string> files = Files(client);
-  EXPECT_EQ(files.at("a.dat"), "the good old a");
-  EXPECT_EQ(files.at("data.dat"), DoubleBytes(1.0));
-  EXPECT_TRUE(files.contains("a.dat.bz2.part"));
-  for (const auto& [name, bytes] : files) {
-    EXPECT_FALSE(name.ends_with(".dat.part")) << name;
+    const std::string named = "Unable to download...: c.dat";
+    ASSERT_EQ(run.messages.size(), 1u);
+    if (c.message.empty()) {
+      EXPECT_EQ(run.messages[0], named);
+    } else {
+      EXPECT_THAT(run.messages[0], HasSubstr(named + "\n" + server.BaseAddress() + c.message));
+    }
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(server.Requests("c.dat.bz2"), c.requests);
+    // The stalled entry was stopped, not tried again: its old file stays, and
+    // the bytes it received are kept for the next run.
+    EXPECT_EQ(server.Requests("a.dat.bz2"), 1);
+    const std::map<std::string, std::string> files = Files(client);
+    EXPECT_EQ(files.at("a.dat"), "the good old a");
+    EXPECT_EQ(files.at("data.dat"), DoubleBytes(1.0));
+    if (c.rule) {
+      EXPECT_TRUE(files.contains("a.dat.bz2.part"));
+    }
+    for (const auto& [name, bytes] : files) {
+      EXPECT_FALSE(name.ends_with(".dat.part")) << name;
+    }
   }
 }
 

@@ -46,8 +46,8 @@ std::string Header(int status, const std::string& length, const std::string& ext
 
 }  // namespace
 
-FaultServer::FaultServer(std::filesystem::path documentRoot) : root_(std::move(documentRoot)) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+FaultServer::FaultServer(std::filesystem::path documentRoot)
+    : root_(std::move(documentRoot)), listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
