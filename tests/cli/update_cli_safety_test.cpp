@@ -86,6 +86,7 @@ TEST_F(UpdateCliSafety, HelpPrintsTheUsageAndExitsZero) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_THAT(help.out, HasSubstr("usage: update-cli"));
   EXPECT_THAT(help.out, HasSubstr("--stall-timeout SECONDS"));
+  EXPECT_THAT(help.out, HasSubstr("--connections N"));
   EXPECT_EQ(help.err, "");
 }
 
@@ -100,12 +101,23 @@ TEST_F(UpdateCliSafety, TimeLimitsAreWholeSecondsAboveZero) {
   }
 }
 
-TEST_F(UpdateCliSafety, DecodeWorkersAreAWholeNumberFromOneTo256) {
-  for (const char* value : {"0", "257", "-1", "2.5", "x", ""}) {
-    const ProgramResult run =
-        RunProgram({BuiltProgram("update-cli"), "--decode-workers", value, "http://127.0.0.1/"});
-    EXPECT_EQ(run.exitCode, 1) << value;
-    EXPECT_THAT(run.err, HasSubstr("--decode-workers needs a whole number from 1 to 256"));
+TEST_F(UpdateCliSafety, CountsAreWholeNumbersWithinTheirRange) {
+  struct Case {
+    const char* option;
+    const char* aboveMost;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--decode-workers", "257", "--decode-workers needs a whole number from 1 to 256"},
+      {"--connections", "17", "--connections needs a whole number from 1 to 16"},
+  };
+  for (const Case& c : cases) {
+    for (const char* value : {"0", c.aboveMost, "-1", "2.5", "x", ""}) {
+      const ProgramResult run =
+          RunProgram({BuiltProgram("update-cli"), c.option, value, "http://127.0.0.1/"});
+      EXPECT_EQ(run.exitCode, 1) << c.option << " " << value;
+      EXPECT_THAT(run.err, HasSubstr(c.message));
+    }
   }
 }
 
