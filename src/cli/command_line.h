@@ -39,7 +39,7 @@ constexpr const char* kUsage =
     "  --stall-timeout SECONDS    give up a transfer that brings no byte for this (default 60)\n"
     "  --decode-workers N         threads decoding a large file (default: one per processor)\n"
     "  --connections N            connections to the server at once, and so large files\n"
-    "                             fetched at the same time (1 to 16, default 4)\n"
+    "                             fetched at the same time (1 to 16, default 2)\n"
     "  --public-key KEY           accept only releases signed with this minisign key\n"
     "                             (\"RW...\"); give it again to accept any of several\n";
 

@@ -17,7 +17,9 @@ enum class SelfUpdateMode {
   FetchInPlace,
 };
 
-inline constexpr unsigned kDefaultConnections = 4;
+// Two: every large entry in flight holds a block-parallel decoder of its own
+// (about 30 MB with two workers).
+inline constexpr unsigned kDefaultConnections = 2;
 
 // What the window hands each worker; the worker keeps its own copy.
 struct DownloadSettings {

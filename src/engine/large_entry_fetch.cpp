@@ -220,6 +220,9 @@ void LargeEntryFetch::Request() {
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Callbacks::WriteDecoded);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  // Where the server may offer HTTP/2, the entries started together wait to
+  // learn whether they can share the first connection before opening more.
+  curl_easy_setopt(curl, CURLOPT_PIPEWAIT, 1L);
   headers_.reset();
   if (offset_ > 0) {
     range_ = std::to_string(offset_) + "-";
