@@ -3,7 +3,6 @@
 // server names reaching the terminal raw.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -44,6 +44,7 @@ std::string RandomBytes(std::size_t count) {
 pid_t StartUpdate(const std::vector<std::string>& argv, const fs::path& logs,
                   rlim_t fileSizeLimit) {
   std::vector<char*> arguments;
+  arguments.reserve(argv.size() + 1);
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
   const std::string out = (logs / "out").string();
