@@ -3,6 +3,7 @@
 namespace {
 
 constexpr long kMostDecodeWorkers = 256;
+constexpr long kMostConnections = 16;
 
 // A whole number from 1 to 86,400 (a day in seconds).
 std::optional<long> PositiveNumber(const std::string& text) {
@@ -27,7 +28,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     const std::string& argument = arguments[i];
     const bool takesValue = argument == "--game-path" || argument == "--dir" ||
                             argument == "--connect-timeout" || argument == "--stall-timeout" ||
-                            argument == "--public-key" || argument == "--decode-workers";
+                            argument == "--public-key" || argument == "--decode-workers" ||
+                            argument == "--connections";
     if (takesValue && i + 1 >= arguments.size()) {
       error = argument + " needs a value";
       return std::nullopt;
@@ -54,6 +56,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         return std::nullopt;
       }
       line.decodeWorkers = static_cast<unsigned>(*count);
+      continue;
+    }
+    if (argument == "--connections") {
+      const std::string& value = arguments[++i];
+      const std::optional<long> count = PositiveNumber(value);
+      if (!count || *count > kMostConnections) {
+        error = "--connections needs a whole number from 1 to 16, not '" + value + "'";
+        return std::nullopt;
+      }
+      line.connections = static_cast<unsigned>(*count);
       continue;
     }
     if (argument == "--full") {

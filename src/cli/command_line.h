@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/download_settings.h"
+
 // update-cli [--full] [--game-path REL] [--dir CLIENT_ROOT]
 //            [--connect-timeout SECONDS] [--stall-timeout SECONDS]
-//            [--decode-workers N] [--public-key KEY]... BASE_ADDRESS
+//            [--decode-workers N] [--connections N] [--public-key KEY]...
+//            BASE_ADDRESS
 // update-cli --help
 struct CommandLine {
   bool help = false;
@@ -14,7 +17,8 @@ struct CommandLine {
   long connectTimeout = 30;    // seconds
   long stallTimeout = 60;      // seconds
   unsigned decodeWorkers = 0;  // 0: one per processor
-  std::string publicKeys;      // every --public-key, blank-separated
+  unsigned connections = kDefaultConnections;
+  std::string publicKeys;  // every --public-key, blank-separated
   std::string gamePath = "game";
   std::string clientRoot = ".";
   std::string baseAddress;
@@ -23,7 +27,8 @@ struct CommandLine {
 constexpr const char* kUsage =
     "usage: update-cli [--full] [--game-path REL] [--dir CLIENT_ROOT]\n"
     "                  [--connect-timeout SECONDS] [--stall-timeout SECONDS]\n"
-    "                  [--decode-workers N] [--public-key KEY]... BASE_ADDRESS\n"
+    "                  [--decode-workers N] [--connections N] [--public-key KEY]...\n"
+    "                  BASE_ADDRESS\n"
     "       update-cli --help\n"
     "\n"
     "  --full                     hash every file instead of trusting timestamps\n"
@@ -33,6 +38,8 @@ constexpr const char* kUsage =
     "  --connect-timeout SECONDS  give up a connection not opened within this (default 30)\n"
     "  --stall-timeout SECONDS    give up a transfer that brings no byte for this (default 60)\n"
     "  --decode-workers N         threads decoding a large file (default: one per processor)\n"
+    "  --connections N            connections to the server at once, and so large files\n"
+    "                             fetched at the same time (1 to 16, default 2)\n"
     "  --public-key KEY           accept only releases signed with this minisign key\n"
     "                             (\"RW...\"); give it again to accept any of several\n";
 

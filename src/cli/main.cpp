@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   settings.stallTimeout = std::chrono::seconds(line->stallTimeout);
   settings.publicKeys = line->publicKeys;
   settings.decodeWorkers = line->decodeWorkers;
+  settings.connections = line->connections;
 
   double storedTimestamp = 0.0;
   try {

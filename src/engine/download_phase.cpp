@@ -8,7 +8,7 @@
 #include "engine/bz2_compress.h"
 #include "engine/entry_fetch.h"
 #include "engine/file_write_callback.h"
-#include "engine/large_entry_fetch.h"
+#include "engine/large_entries_fetch.h"
 #include "engine/text_conversion.h"
 #include "engine/texts.h"
 #include "engine/transfer.h"
@@ -23,14 +23,6 @@
 namespace {
 
 using platform::MessageIcon;
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
 
 std::u16string WithReason(const std::u16string& text, const std::u16string& reason) {
   return reason.empty() ? text : text + u"\n" + reason;
@@ -51,21 +43,6 @@ bool FailOnServerMessage(UpdateRun& run, const std::u16string& reason) {
   }
   run.FailUpdate(WithReason(message + u"\n" + run.Text(text_id::kPathIsCaseSensitive), reason));
   return false;
-}
-
-// One GET for a large entry: <base><path with "/">.bz2.
-bool FetchAlone(UpdateRun& run) {
-  CurlEasyHandle single = NewCurlEasy();
-  if (!single) return FailOnEntry(run, u"");
-
-  run.requestAddress = ReplaceAll(
-      platform::ToAnsi(run.settings.baseAddress) +
-          PercentEncode(single.get(), ToUtf8(platform::WithSlashes(run.writer.Current()->path))) +
-          ".bz2",
-      "%2F", "/");
-  TransferResult failure;
-  if (FetchLargeEntry(run, single.get(), run.requestAddress, failure)) return true;
-  return FailOnEntry(run, FailureReason(failure, run.requestAddress));
 }
 
 std::size_t IndexOf(const UpdateRun& run, const std::vector<File>& list) {
@@ -181,8 +158,15 @@ bool DownloadFiles(UpdateRun& run, std::vector<File>& list) {
   run.Binding().ApplyFields(run.fields);
   run.transferStart = platform::QueryCounter();
 
-  while (run.writer.Current()->size > kLargeEntrySize) {
-    if (!FetchAlone(run)) return false;
+  std::size_t large = 0;
+  while (list[large].size > kLargeEntrySize) ++large;
+  if (large > 0) {
+    LargeEntriesFailure failure;
+    if (!FetchLargeEntries(run, list.data(), large, failure)) {
+      run.FailUpdate(WithReason(failure.path, failure.reason));
+      return false;
+    }
+    run.writer.ContinueAt(&list[large]);
   }
   return FetchInBatches(run, list);
 }

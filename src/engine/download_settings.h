@@ -17,6 +17,10 @@ enum class SelfUpdateMode {
   FetchInPlace,
 };
 
+// Two: every large entry in flight holds a block-parallel decoder of its own
+// (about 30 MB with two workers).
+inline constexpr unsigned kDefaultConnections = 2;
+
 // What the window hands each worker; the worker keeps its own copy.
 struct DownloadSettings {
   std::u16string baseAddress;        // every request address starts with it; ends with "/"
@@ -51,4 +55,7 @@ struct DownloadSettings {
   // Threads that decode one large entry block-parallel; 0 for one per
   // processor, 1 to decode every entry on the worker thread alone.
   unsigned decodeWorkers = 0;
+  // Connections to the server open at once, and so the large entries
+  // fetched at the same time.
+  unsigned connections = kDefaultConnections;
 };

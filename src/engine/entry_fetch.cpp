@@ -6,8 +6,12 @@
 #include "platform/counter.h"
 
 void RestartCurrentEntry(UpdateRun& run) {
-  run.bytesReceived -= run.writer.EntryBytesIn();
-  run.writer.RestartEntry();
+  RestartEntryOf(run, run.writer);
+}
+
+void RestartEntryOf(UpdateRun& run, StreamWriter& writer) {
+  run.bytesReceived -= writer.EntryBytesIn();
+  writer.RestartEntry();
 }
 
 bool FetchEntry(UpdateRun& run, void* curl, const std::string& address, TransferResult& failure) {

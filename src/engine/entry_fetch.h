@@ -14,3 +14,5 @@ bool FetchEntry(UpdateRun& run, void* curl, const std::string& address, Transfer
 // After a broken transfer: the current entry starts again from its first
 // byte, and the bytes counted for it so far are taken off the total.
 void RestartCurrentEntry(UpdateRun& run);
+// The same for the current entry of another of the run's writers.
+void RestartEntryOf(UpdateRun& run, StreamWriter& writer);

@@ -15,22 +15,25 @@ namespace {
 using platform::MessageIcon;
 
 // Shows the entries as the writer starts and ends them.
+// The status line names the entry started last; the file bar follows the
+// writer the run shows in it.
 class EntryReports final : public StreamWriter::Listener {
  public:
-  explicit EntryReports(UpdateRun& run) : run_(run) {}
+  EntryReports(UpdateRun& run, const StreamWriter& writer) : run_(run), writer_(writer) {}
 
   void EntryStarted(const File& entry, bool first) override {
+    const bool shown = &run_.FileBarWriter() == &writer_;
     if (first) {
       run_.SetStatus(text_id::kDownloading, entry.path);
       run_.Binding().ShowTransferLabels(true);
-      run_.fields.SetFilePosition(0).SetFileMax(entry.size).SetSpeedText(u"");
+      if (shown) run_.fields.SetFilePosition(0).SetFileMax(entry.size);
+      run_.fields.SetSpeedText(u"");
       run_.Binding().ApplyFields(run_.fields);
       run_.bytesAtSample = 0;
       return;
     }
-    run_.fields.SetStatusText(ComposeStatus(run_.Text(text_id::kDownloading), entry.path))
-        .SetFilePosition(0)
-        .SetFileMax(entry.size);
+    run_.fields.SetStatusText(ComposeStatus(run_.Text(text_id::kDownloading), entry.path));
+    if (shown) run_.fields.SetFilePosition(0).SetFileMax(entry.size);
   }
 
   void EntryFinished(const File& entry, DigestCheck check) override {
@@ -45,6 +48,7 @@ class EntryReports final : public StreamWriter::Listener {
 
  private:
   UpdateRun& run_;
+  const StreamWriter& writer_;
 };
 
 // "<path>: <reason>" of a failed file operation.
@@ -52,9 +56,8 @@ std::u16string FileReason(const File& entry, int error) {
   return entry.path + u": " + platform::SystemErrorText(error);
 }
 
-void ReportRefusal(UpdateRun& run, const StreamOutcome& outcome, const char* data,
-                   std::size_t length) {
-  const File& entry = *run.writer.Current();
+void ReportRefusal(UpdateRun& run, const File& entry, const StreamOutcome& outcome,
+                   const char* data, std::size_t length) {
   switch (outcome.step) {
     case StreamStep::OpenFailed:
       if (outcome.firstEntry) {
@@ -85,20 +88,21 @@ void ReportRefusal(UpdateRun& run, const StreamOutcome& outcome, const char* dat
   }
 }
 
-std::size_t WriteChunk(UpdateRun& run, const char* data, std::size_t length) {
-  EntryReports reports(run);
-  const StreamOutcome outcome = run.writer.Write(data, length, reports);
-  run.lastStep = outcome.step;
+}  // namespace
+
+std::size_t WriteEntryChunk(UpdateRun& run, StreamWriter& writer, StreamStep& lastStep,
+                            const char* data, std::size_t length) {
+  EntryReports reports(run, writer);
+  const StreamOutcome outcome = writer.Write(data, length, reports);
+  lastStep = outcome.step;
   if (outcome.step != StreamStep::Accepted) {
-    ReportRefusal(run, outcome, data, length);
+    ReportRefusal(run, *writer.Current(), outcome, data, length);
     return 0;
   }
   run.bytesReceived += static_cast<std::int64_t>(length);
   ReportChunkProgress(run);
   return length;
 }
-
-}  // namespace
 
 std::u16string& LastServerMessage() {
   static std::u16string message;
@@ -107,5 +111,6 @@ std::u16string& LastServerMessage() {
 
 std::size_t FileWriteCallback(char* data, std::size_t size, std::size_t count, void* target) {
   auto& run = *static_cast<UpdateRun*>(target);
-  return GuardCallback(run, [&] { return WriteChunk(run, data, size * count); });
+  return GuardCallback(
+      run, [&] { return WriteEntryChunk(run, run.writer, run.lastStep, data, size * count); });
 }

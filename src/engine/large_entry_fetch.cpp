@@ -4,10 +4,11 @@
 
 #include <array>
 #include <cctype>
-#include <memory>
 
 #include "engine/entry_fetch.h"
 #include "engine/file_write_callback.h"
+#include "engine/text_conversion.h"
+#include "engine/update_run.h"
 #include "platform/client_path.h"
 #include "platform/code_page.h"
 
@@ -17,6 +18,14 @@ constexpr std::size_t kReadBlock = 65536;
 constexpr std::size_t kLongestHeader = 1024;
 constexpr long kPartialContent = 206;
 constexpr long kRangeNotSatisfiable = 416;
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
 
 std::filesystem::path SavedPath(const File& entry) {
   return platform::Utf16ToUtf8(platform::WithSlashes(entry.path)) + kSavedStreamSuffix;
@@ -47,180 +56,217 @@ bool HeaderValue(std::string_view line, std::string_view name, std::string& valu
   return true;
 }
 
-struct LargeFetch {
-  UpdateRun& run;
-  const File& entry;
-  void* curl;
-  std::filesystem::path savedPath;
-  platform::FileHandle saved{};  // the saved bytes, open for appending
-  std::string savedValidator{};  // the validator the saved bytes were received under
-  std::string etag{};
-  std::string lastModified{};
-  std::int64_t offset = 0;  // compressed bytes of the entry before the current reply
-  bool replyStarted = false;
-  bool errorReply = false;  // an HTTP error status: the body is no part of the entry
+}  // namespace
 
-  std::string Validator() const {
-    // A weak ETag cannot validate a range; Last-Modified can.
-    if (!etag.empty() && etag.rfind("W/", 0) != 0) return etag;
-    return lastModified;
+struct LargeEntryFetch::Callbacks {
+  static std::size_t SaveHeader(char* line, std::size_t size, std::size_t count, void* target) {
+    auto& fetch = *static_cast<LargeEntryFetch*>(target);
+    const std::string_view text(line, size * count);
+    if (text.rfind("HTTP/", 0) == 0) {
+      fetch.etag_.clear();
+      fetch.lastModified_.clear();
+    }
+    HeaderValue(text, "etag:", fetch.etag_) ||
+        HeaderValue(text, "last-modified:", fetch.lastModified_);
+    return size * count;
   }
 
-  void DropSaved() {
-    saved.Close();
-    run.root.Remove(savedPath);
+  static std::size_t SaveAndWrite(char* data, std::size_t size, std::size_t count, void* target) {
+    auto& fetch = *static_cast<LargeEntryFetch*>(target);
+    if (fetch.StoppedByAnother()) return 0;
+    const std::size_t length = size * count;
+    const std::size_t taken = GuardCallback(fetch.run_, [&] {
+      if (!fetch.replyStarted_) fetch.StartReply();
+      // An error page is not decoded: the status decides (a 5xx is tried
+      // again, going on from what was received).
+      if (fetch.errorReply_) return length;
+      return WriteEntryChunk(fetch.run_, fetch.writer_, fetch.lastStep_, data, length);
+    });
+    if (taken != length) {
+      fetch.refused_ = true;
+      fetch.stop_ = true;
+      return 0;
+    }
+    if (fetch.errorReply_) return length;
+    // Only bytes the writer took are saved. The saved copy is a help, not a
+    // need: a failed write only drops it.
+    if (fetch.saved_.IsOpen() && fetch.saved_.Write(data, length) != length) fetch.DropSaved();
+    return length;
   }
 
-  // The entry starts from its first byte: the saved bytes start anew.
-  void StartSaved() {
-    savedValidator = Validator();
-    if (savedValidator.empty()) return DropSaved();  // nothing could validate them later
-    saved = run.root.OpenForWriting(savedPath, false);
-    const std::string header = HexDigest(entry.hash) + " " + savedValidator + "\n";
-    if (saved.IsOpen() && saved.Write(header.data(), header.size()) != header.size()) DropSaved();
-  }
-
-  // The first bytes of a reply: a range reply goes on where the entry
-  // stands; a whole one starts the entry again.
-  void StartReply() {
-    replyStarted = true;
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    errorReply = status >= 400;
-    if (errorReply || (offset > 0 && status == kPartialContent)) return;
-    if (offset > 0) RestartCurrentEntry(run);
-    offset = 0;
-    StartSaved();
+  // libcurl's progress function, called about once a second also while no
+  // bytes come: a block-parallel entry's decoded blocks are written meanwhile.
+  static int WriteDecoded(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& fetch = *static_cast<LargeEntryFetch*>(target);
+    if (fetch.StoppedByAnother()) return 1;
+    const std::size_t done = GuardCallback(fetch.run_, [&] {
+      fetch.writer_.DeliverDecoded();
+      return std::size_t{1};
+    });
+    return done == 1 ? 0 : 1;
   }
 };
 
-std::size_t SaveHeader(char* line, std::size_t size, std::size_t count, void* target) {
-  auto& fetch = *static_cast<LargeFetch*>(target);
-  const std::string_view text(line, size * count);
-  if (text.rfind("HTTP/", 0) == 0) {
-    fetch.etag.clear();
-    fetch.lastModified.clear();
-  }
-  HeaderValue(text, "etag:", fetch.etag) || HeaderValue(text, "last-modified:", fetch.lastModified);
-  return size * count;
+bool LargeEntryFetch::StoppedByAnother() {
+  stopped_ = stopped_ || (stop_ && !refused_);
+  return stopped_;
 }
 
-std::size_t SaveAndWrite(char* data, std::size_t size, std::size_t count, void* target) {
-  auto& fetch = *static_cast<LargeFetch*>(target);
-  const std::size_t length = size * count;
-  const std::size_t taken = GuardCallback(fetch.run, [&] {
-    if (!fetch.replyStarted) fetch.StartReply();
-    return length;
-  });
-  if (taken != length) return 0;
-  // An error page is not decoded: the status decides (a 5xx is tried again,
-  // going on from what was received).
-  if (fetch.errorReply) return length;
-  if (FileWriteCallback(data, size, count, &fetch.run) != length) return 0;
-  // Only bytes the writer took are saved. The saved copy is a help, not a
-  // need: a failed write only drops it.
-  if (fetch.saved.IsOpen() && fetch.saved.Write(data, length) != length) fetch.DropSaved();
-  return length;
+void LargeEntryFetch::HeaderListDeleter::operator()(curl_slist* list) const {
+  curl_slist_free_all(list);
 }
 
-// libcurl's progress function, called about once a second also while no
-// bytes come: a block-parallel entry's decoded blocks are written meanwhile.
-int WriteDecoded(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto& fetch = *static_cast<LargeFetch*>(target);
-  const std::size_t done = GuardCallback(fetch.run, [&] {
-    fetch.run.writer.DeliverDecoded();
-    return std::size_t{1};
-  });
-  return done == 1 ? 0 : 1;
+LargeEntryFetch::LargeEntryFetch(UpdateRun& run, File& entry, bool first, bool& stop)
+    : run_(run),
+      entry_(entry),
+      stop_(stop),
+      handle_(NewCurlEasy()),
+      writer_(run.root, DecodeWorkers(run.settings)),
+      savedPath_(SavedPath(entry)) {
+  writer_.StartAlone(&entry, first, first ? run.LauncherFileName() : std::u16string());
+  if (!handle_) return;
+  address_ = ReplaceAll(
+      platform::ToAnsi(run.settings.baseAddress) +
+          PercentEncode(handle_.get(), ToUtf8(platform::WithSlashes(entry.path))) + ".bz2",
+      "%2F", "/");
 }
 
-// Decodes the bytes a previous run saved, so that only the rest is asked for.
-void ReplaySaved(LargeFetch& fetch) {
-  platform::FileHandle file = fetch.run.root.OpenForReading(fetch.savedPath);
-  if (!file.IsOpen()) return;
+std::string LargeEntryFetch::Validator() const {
+  // A weak ETag cannot validate a range; Last-Modified can.
+  if (!etag_.empty() && etag_.rfind("W/", 0) != 0) return etag_;
+  return lastModified_;
+}
+
+void LargeEntryFetch::DropSaved() {
+  saved_.Close();
+  run_.root.Remove(savedPath_);
+}
+
+// The entry starts from its first byte: the saved bytes start anew.
+void LargeEntryFetch::StartSaved() {
+  savedValidator_ = Validator();
+  if (savedValidator_.empty()) return DropSaved();  // nothing could validate them later
+  saved_ = run_.root.OpenForWriting(savedPath_, false);
+  const std::string header = HexDigest(entry_.hash) + " " + savedValidator_ + "\n";
+  if (saved_.IsOpen() && saved_.Write(header.data(), header.size()) != header.size()) DropSaved();
+}
+
+// The first bytes of a reply: a range reply goes on where the entry stands; a
+// whole one starts the entry again.
+void LargeEntryFetch::StartReply() {
+  replyStarted_ = true;
+  long status = 0;
+  curl_easy_getinfo(handle_.get(), CURLINFO_RESPONSE_CODE, &status);
+  errorReply_ = status >= 400;
+  if (errorReply_ || (offset_ > 0 && status == kPartialContent)) return;
+  if (offset_ > 0) RestartEntryOf(run_, writer_);
+  offset_ = 0;
+  StartSaved();
+}
+
+bool LargeEntryFetch::ReplaySaved() {
+  platform::FileHandle file = run_.root.OpenForReading(savedPath_);
+  if (!file.IsOpen()) return true;
   std::string block(kReadBlock, '\0');
   const std::ptrdiff_t first = file.Read(block.data(), block.size());
   const std::size_t lineEnd =
       first > 0 ? std::string_view(block.data(), static_cast<std::size_t>(first)).find('\n')
                 : std::string::npos;
-  const std::string prefix = HexDigest(fetch.entry.hash) + " ";
+  const std::string prefix = HexDigest(entry_.hash) + " ";
   // No line end at all (npos) is longer than any header too.
   if (lineEnd > kLongestHeader || block.compare(0, prefix.size(), prefix) != 0 ||
       lineEnd == prefix.size()) {
     // Saved for another version of the entry, or damaged: of no more use.
     file.Close();
-    fetch.DropSaved();
-    return;
+    DropSaved();
+    return true;
   }
-  fetch.savedValidator = block.substr(prefix.size(), lineEnd - prefix.size());
+  savedValidator_ = block.substr(prefix.size(), lineEnd - prefix.size());
   std::size_t start = lineEnd + 1;
   for (std::ptrdiff_t read = first; read > 0; read = file.Read(block.data(), block.size())) {
     const auto length = static_cast<std::size_t>(read) - start;
-    if (length > 0 && FileWriteCallback(block.data() + start, 1, length, &fetch.run) != length) {
+    if (length > 0 &&
+        WriteEntryChunk(run_, writer_, lastStep_, block.data() + start, length) != length) {
       // Damaged bytes: the entry starts from zero.
       file.Close();
-      fetch.DropSaved();
-      RestartCurrentEntry(fetch.run);
-      return;
+      DropSaved();
+      RestartEntryOf(run_, writer_);
+      return true;
     }
     start = 0;
-    if (fetch.run.writer.Current() != &fetch.entry) break;
-  }
-  fetch.saved = fetch.run.root.OpenForWriting(fetch.savedPath, true);
-}
-
-}  // namespace
-
-bool FetchLargeEntry(UpdateRun& run, void* curl, const std::string& address,
-                     TransferResult& failure) {
-  const File& entry = *run.writer.Current();
-  LargeFetch fetch{.run = run, .entry = entry, .curl = curl, .savedPath = SavedPath(entry)};
-  ReplaySaved(fetch);
-  for (int tries = 1;; ++tries) {
-    if (run.writer.Current() != &entry) break;
-    fetch.offset = run.writer.EntryOpen() ? run.writer.EntryBytesIn() : 0;
-    if (fetch.offset > 0 && fetch.savedValidator.empty()) {
-      RestartCurrentEntry(run);  // nothing to validate a range with
-      fetch.offset = 0;
-    }
-    curl_easy_reset(curl);
-    SetUpTransfer(run, curl, address, &SaveAndWrite);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &fetch);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &SaveHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &fetch);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &WriteDecoded);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &fetch);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    const std::string range = std::to_string(fetch.offset) + "-";
-    const std::string ifRange = "If-Range: " + fetch.savedValidator;
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr,
-                                                                        &curl_slist_free_all);
-    if (fetch.offset > 0) {
-      curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
-      headers.reset(curl_slist_append(nullptr, ifRange.c_str()));
-      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    }
-    fetch.replyStarted = false;
-    fetch.errorReply = false;
-    run.lastStep = StreamStep::Accepted;
-    failure = PerformTransfer(run, curl);
-    curl_easy_reset(curl);
-
-    const bool answered = failure.Completed() && failure.httpStatus < 400;
-    if (answered && run.writer.Current() != &entry) break;
-    if (failure.httpStatus == kRangeNotSatisfiable && fetch.offset > 0) {
-      fetch.DropSaved();  // the saved bytes do not fit the entry on the server
-      fetch.savedValidator.clear();
-      if (PauseBeforeRetry(run, tries)) continue;
-    }
-    const bool cutShort = answered && run.lastStep == StreamStep::Accepted;
-    // A refused write or a reply that was no stream leaves nothing to go on from.
-    if (!(failure.Broken() || cutShort) || !PauseBeforeRetry(run, tries)) {
-      fetch.saved.Close();
-      if (run.lastStep != StreamStep::Accepted) fetch.DropSaved();
+    if (writer_.Current() != &entry_) {
+      file.Close();
+      DropSaved();
       return false;
     }
   }
-  fetch.DropSaved();
+  saved_ = run_.root.OpenForWriting(savedPath_, true);
   return true;
+}
+
+void LargeEntryFetch::Request() {
+  void* curl = handle_.get();
+  offset_ = writer_.EntryOpen() ? writer_.EntryBytesIn() : 0;
+  if (offset_ > 0 && savedValidator_.empty()) {
+    RestartEntryOf(run_, writer_);  // nothing to validate a range with
+    offset_ = 0;
+  }
+  curl_easy_reset(curl);
+  SetUpTransfer(run_, curl, address_, &Callbacks::SaveAndWrite);
+  UseErrorBuffer(curl, errorBuffer_);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Callbacks::SaveHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Callbacks::WriteDecoded);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  // Where the server may offer HTTP/2, the entries started together wait to
+  // learn whether they can share the first connection before opening more.
+  curl_easy_setopt(curl, CURLOPT_PIPEWAIT, 1L);
+  headers_.reset();
+  if (offset_ > 0) {
+    range_ = std::to_string(offset_) + "-";
+    ifRange_ = "If-Range: " + savedValidator_;
+    curl_easy_setopt(curl, CURLOPT_RANGE, range_.c_str());
+    headers_.reset(curl_slist_append(nullptr, ifRange_.c_str()));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers_.get());
+  }
+  replyStarted_ = false;
+  errorReply_ = false;
+  stopped_ = false;
+  refused_ = false;
+  lastStep_ = StreamStep::Accepted;
+}
+
+bool LargeEntryFetch::Again(std::optional<std::chrono::milliseconds> pause) {
+  if (!pause) return false;
+  retryDelay_ = *pause;
+  ++tries_;
+  return true;
+}
+
+LargeEntryFetch::Next LargeEntryFetch::Ended(int code) {
+  failure_ = EndedTransfer(handle_.get(), code, errorBuffer_);
+  if (stopped_) return Next::Stopped;
+  const bool answered = failure_.Completed() && failure_.httpStatus < 400;
+  if (answered && writer_.Current() != &entry_) {
+    DropSaved();
+    return Next::Arrived;
+  }
+  if (failure_.httpStatus == kRangeNotSatisfiable && offset_ > 0) {
+    DropSaved();  // the saved bytes do not fit the entry on the server
+    savedValidator_.clear();
+    if (Again(RetryPause(run_, tries_))) return Next::Again;
+  }
+  const bool cutShort = answered && lastStep_ == StreamStep::Accepted;
+  // A refused write or a reply that was no stream leaves nothing to go on from.
+  if ((failure_.Broken() || cutShort) && Again(RetryPause(run_, tries_))) return Next::Again;
+  saved_.Close();
+  if (lastStep_ != StreamStep::Accepted) DropSaved();
+  return Next::Failed;
+}
+
+void LargeEntryFetch::Stop() {
+  saved_.Close();
+  writer_.Abandon();
 }

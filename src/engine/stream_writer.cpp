@@ -41,6 +41,19 @@ void StreamWriter::StartPhase(File* first, std::u16string launcherName) {
   current_ = first;
   launcherName_ = std::move(launcherName);
   firstPending_ = true;
+  alone_ = nullptr;
+}
+
+void StreamWriter::StartAlone(File* entry, bool first, std::u16string launcherName) {
+  StartPhase(entry, std::move(launcherName));
+  firstPending_ = first;
+  alone_ = entry;
+}
+
+void StreamWriter::ContinueAt(File* entry) {
+  Abandon();
+  current_ = entry;
+  firstPending_ = false;
 }
 
 std::filesystem::path StreamWriter::TargetOf(const File& entry) const {
@@ -90,6 +103,10 @@ StreamOutcome StreamWriter::Finish(Listener& listener) {
     file_.Abandon();
   }
   listener.EntryFinished(finished, check);
+  if (alone_ != nullptr) {
+    ++current_;
+    return {};
+  }
   do {
     ++current_;
   } while (current_->size == 0 && !current_->path.empty());
@@ -98,6 +115,7 @@ StreamOutcome StreamWriter::Finish(Listener& listener) {
 }
 
 StreamOutcome StreamWriter::Write(const char* data, std::size_t length, Listener& listener) {
+  if (alone_ != nullptr && current_ != alone_) return {.step = StreamStep::NotBzip2};
   if (!file_.IsOpen() && !current_->IsEndMarker()) {
     if (StreamOutcome opened = OpenCurrent(listener); opened.step != StreamStep::Accepted) {
       return opened;
@@ -158,6 +176,9 @@ StreamOutcome StreamWriter::WriteSerial(const char* data, std::size_t length, Li
       outcome = Put(buffer.data(), produced);
       if (outcome.step == StreamStep::Accepted && result == BZ_STREAM_END) {
         outcome = Finish(listener);
+        if (alone_ != nullptr && outcome.step == StreamStep::Accepted && decoder_.InputLeft() > 0) {
+          outcome = {.step = StreamStep::NotBzip2, .consumed = length - decoder_.InputLeft()};
+        }
         if (parallel_ && outcome.step == StreamStep::Accepted && decoder_.InputLeft() > 0) {
           // The next entry is decoded block-parallel: it takes the rest.
           const std::size_t used = length - decoder_.InputLeft();

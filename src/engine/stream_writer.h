@@ -79,6 +79,13 @@ class StreamWriter {
   // Starts a phase at `first`, in a list closed by its end marker. When the
   // first entry's path equals `launcherName`, it is written as "<path>.new".
   void StartPhase(File* first, std::u16string launcherName);
+  // Starts a writer of the one entry `entry` of a phase, as StartPhase would
+  // when `first`. Once its stream has ended, Current() is the entry after it,
+  // which the writer does not open: bytes beyond the stream are no stream.
+  void StartAlone(File* entry, bool first, std::u16string launcherName);
+  // Moves a writer that stands between entries on to `entry`, a later one of
+  // the same phase, when other writers have written the entries before it.
+  void ContinueAt(File* entry);
   File* Current() const { return current_; }
 
   StreamOutcome Write(const char* data, std::size_t length, Listener& listener);
@@ -117,5 +124,6 @@ class StreamWriter {
   File* current_ = nullptr;
   std::u16string launcherName_;
   bool firstPending_ = false;  // the phase's first entry has not been opened yet
+  File* alone_ = nullptr;      // StartAlone: the entry after which the writer stops
   platform::PendingFile file_;
 };

@@ -11,9 +11,11 @@
 
 namespace {
 
-// libcurl writes its reason into the buffer of the handle; one transfer runs
-// at a time on the worker thread.
-thread_local std::array<char, CURL_ERROR_SIZE> errorBuffer;
+static_assert(std::tuple_size_v<TransferErrorBuffer> == CURL_ERROR_SIZE);
+
+// libcurl writes its reason into the buffer of the handle; the transfers set
+// up here run one at a time on the worker thread.
+thread_local TransferErrorBuffer errorBuffer;
 
 }  // namespace
 
@@ -30,18 +32,27 @@ void SetUpTransfer(UpdateRun& run, void* curl, const std::string& address, Write
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
                    static_cast<long>(run.settings.stallTimeout.count()));
-  errorBuffer[0] = '\0';
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer.data());
+  UseErrorBuffer(curl, errorBuffer);
+}
+
+void UseErrorBuffer(void* curl, TransferErrorBuffer& buffer) {
+  buffer[0] = '\0';
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, buffer.data());
 }
 
 TransferResult PerformTransfer(UpdateRun& run, void* curl) {
-  TransferResult result;
-  result.code = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+  const int code = run.pool.Perform(curl);
   if (run.pendingError) std::rethrow_exception(std::exchange(run.pendingError, nullptr));
+  return EndedTransfer(curl, code, errorBuffer);
+}
+
+TransferResult EndedTransfer(void* curl, int code, const TransferErrorBuffer& buffer) {
+  TransferResult result;
+  result.code = code;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.httpStatus);
   if (result.code != CURLE_OK) {
-    result.reason = errorBuffer[0] != '\0' ? errorBuffer.data()
-                                           : curl_easy_strerror(static_cast<CURLcode>(result.code));
+    result.reason =
+        buffer[0] != '\0' ? buffer.data() : curl_easy_strerror(static_cast<CURLcode>(result.code));
     // The system's own words, when a system call failed ("Connection refused").
     long systemError = 0;
     curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &systemError);
@@ -80,13 +91,18 @@ std::u16string FailureReason(const TransferResult& result, const std::string& ad
   return platform::FromAnsi(address + ": " + reason);
 }
 
-bool PauseBeforeRetry(const UpdateRun& run, int tries) {
-  if (tries >= run.settings.transferTries) return false;
+std::optional<std::chrono::milliseconds> RetryPause(const UpdateRun& run, int tries) {
+  if (tries >= run.settings.transferTries) return std::nullopt;
   // Growing pauses: one, three, nine times the base pause.
   auto pause = run.settings.retryPause;
   for (int n = 1; n < tries; ++n) pause *= 3;
-  std::this_thread::sleep_for(pause);
-  return true;
+  return pause;
+}
+
+bool PauseBeforeRetry(const UpdateRun& run, int tries) {
+  const std::optional<std::chrono::milliseconds> pause = RetryPause(run, tries);
+  if (pause) std::this_thread::sleep_for(*pause);
+  return pause.has_value();
 }
 
 std::string PercentEncode(void* curl, const std::string& bytes) {

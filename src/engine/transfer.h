@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,16 +38,29 @@ struct TransferResult {
   bool Broken() const;
 };
 
-// Performs the transfer configured on the handle.
+// Performs the transfer configured on the handle, on the run's connections.
 TransferResult PerformTransfer(UpdateRun& run, void* curl);
+
+// Where libcurl writes its reason for a failed transfer (CURL_ERROR_SIZE).
+using TransferErrorBuffer = std::array<char, 256>;
+
+// Makes libcurl write the handle's reasons into `buffer` instead of the one
+// SetUpTransfer gives it: for transfers that run at the same time as others.
+void UseErrorBuffer(void* curl, TransferErrorBuffer& buffer);
+
+// How a transfer that libcurl ended with `code` went, its reason taken from
+// `buffer`.
+TransferResult EndedTransfer(void* curl, int code, const TransferErrorBuffer& buffer);
 
 // "<address>: <reason>" for a failed transfer ("HTTP 404" when the server
 // answered with an error status); empty when there is nothing to add, as when
 // the writer refused the reply and has reported why.
 std::u16string FailureReason(const TransferResult& result, const std::string& address);
 
-// Waits before try number `tries` + 1 of a broken transfer; false when the
-// tries are used up.
+// The pause before try number `tries` + 1 of a broken transfer; nothing when
+// the tries are used up.
+std::optional<std::chrono::milliseconds> RetryPause(const UpdateRun& run, int tries);
+// Waits that pause; false when the tries are used up.
 bool PauseBeforeRetry(const UpdateRun& run, int tries);
 
 // The bytes of a text percent-encoded by libcurl: every byte other than an

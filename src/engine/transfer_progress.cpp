@@ -94,7 +94,7 @@ std::size_t ManifestWriteCallback(char* data, std::size_t size, std::size_t coun
 
 void ReportChunkProgress(UpdateRun& run) {
   run.fields.SetTotalPosition(run.bytesReceived)
-      .SetFilePosition(run.writer.EntryBytesIn())
+      .SetFilePosition(run.FileBarWriter().EntryBytesIn())
       .SetDownloadText(DownloadAmountText(run.bytesReceived, run.bytesToReceive));
 
   // The speed is renewed at most once a second, over the interval since.

@@ -9,6 +9,7 @@
 #include "engine/download_settings.h"
 #include "engine/fields.h"
 #include "engine/stream_writer.h"
+#include "engine/transfer_pool.h"
 #include "platform/file.h"
 #include "platform/message_box.h"
 #include "platform/root_folder.h"
@@ -44,8 +45,12 @@ struct UpdateRun {
   std::int64_t bytesAtSample = 0;
   bool buttonsEnabled = true;
   Fields fields;
-  CurlEasyHandle transfer;  // the run's transfer handle
+  TransferPool pool{settings.connections};  // every transfer's connections
+  CurlEasyHandle transfer;                  // the run's transfer handle
   StreamWriter writer{root, DecodeWorkers(settings)};
+  // While several entries arrive at once: the writer of the entry the file
+  // bar follows (the largest in flight). Otherwise `writer`.
+  const StreamWriter* fileBarWriter = nullptr;
   StreamStep lastStep = StreamStep::Accepted;  // of the writer's last chunk
   // Set when an entry's digest did not match; such a run does not advance
   // data.dat, so the next quick check still repairs the file.
@@ -55,6 +60,7 @@ struct UpdateRun {
   std::exception_ptr pendingError;
 
   WindowBinding& Binding() const { return *settings.binding; }
+  const StreamWriter& FileBarWriter() const { return fileBarWriter ? *fileBarWriter : writer; }
   // Text id n of the current language (one locked lookup).
   std::u16string Text(int id) const;
   void SetStatus(int id);  // status Tag n and text n, applied with the next ApplyFields

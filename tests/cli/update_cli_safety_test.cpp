@@ -3,7 +3,6 @@
 // server names reaching the terminal raw.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -44,6 +44,7 @@ std::string RandomBytes(std::size_t count) {
 pid_t StartUpdate(const std::vector<std::string>& argv, const fs::path& logs,
                   rlim_t fileSizeLimit) {
   std::vector<char*> arguments;
+  arguments.reserve(argv.size() + 1);
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
   const std::string out = (logs / "out").string();
@@ -113,6 +114,7 @@ TEST_F(UpdateCliSafety, HelpPrintsTheUsageAndExitsZero) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_THAT(help.out, HasSubstr("usage: update-cli"));
   EXPECT_THAT(help.out, HasSubstr("--stall-timeout SECONDS"));
+  EXPECT_THAT(help.out, HasSubstr("--connections N"));
   EXPECT_EQ(help.err, "");
 }
 
@@ -127,12 +129,23 @@ TEST_F(UpdateCliSafety, TimeLimitsAreWholeSecondsAboveZero) {
   }
 }
 
-TEST_F(UpdateCliSafety, DecodeWorkersAreAWholeNumberFromOneTo256) {
-  for (const char* value : {"0", "257", "-1", "2.5", "x", ""}) {
-    const ProgramResult run =
-        RunProgram({BuiltProgram("update-cli"), "--decode-workers", value, "http://127.0.0.1/"});
-    EXPECT_EQ(run.exitCode, 1) << value;
-    EXPECT_THAT(run.err, HasSubstr("--decode-workers needs a whole number from 1 to 256"));
+TEST_F(UpdateCliSafety, CountsAreWholeNumbersWithinTheirRange) {
+  struct Case {
+    const char* option;
+    const char* aboveMost;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--decode-workers", "257", "--decode-workers needs a whole number from 1 to 256"},
+      {"--connections", "17", "--connections needs a whole number from 1 to 16"},
+  };
+  for (const Case& c : cases) {
+    for (const char* value : {"0", c.aboveMost, "-1", "2.5", "x", ""}) {
+      const ProgramResult run =
+          RunProgram({BuiltProgram("update-cli"), c.option, value, "http://127.0.0.1/"});
+      EXPECT_EQ(run.exitCode, 1) << c.option << " " << value;
+      EXPECT_THAT(run.err, HasSubstr(c.message));
+    }
   }
 }
 

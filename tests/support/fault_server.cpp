@@ -36,17 +36,18 @@ void SendAll(int fd, std::string_view bytes) {
   }
 }
 
-std::string Header(int status, const std::string& length, const std::string& extra = "") {
+std::string Header(int status, const std::string& length, const std::string& extra = "",
+                   bool keepAlive = false) {
   std::string header = "HTTP/1.1 " + std::to_string(status) + (status < 400 ? " OK" : " Error") +
-                       "\r\nConnection: close\r\n" + extra;
+                       (keepAlive ? "\r\n" : "\r\nConnection: close\r\n") + extra;
   if (!length.empty()) header += "Content-Length: " + length + "\r\n";
   return header + "\r\n";
 }
 
 }  // namespace
 
-FaultServer::FaultServer(std::filesystem::path documentRoot) : root_(std::move(documentRoot)) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+FaultServer::FaultServer(std::filesystem::path documentRoot)
+    : root_(std::move(documentRoot)), listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -90,6 +91,16 @@ long long FaultServer::BytesSent(const std::string& path) const {
   return found == bytesSent_.end() ? 0 : found->second;
 }
 
+int FaultServer::Connections() const {
+  const std::lock_guard guard(lock_);
+  return connectionCount_;
+}
+
+int FaultServer::MostRepliesAtOnce() const {
+  const std::lock_guard guard(lock_);
+  return mostReplies_;
+}
+
 int FaultServer::Requests(const std::string& path) const {
   const std::lock_guard guard(lock_);
   const auto found = requests_.find(path);
@@ -103,8 +114,14 @@ void FaultServer::Accept() {
     if (waits[1].revents != 0) return;
     const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) continue;
+    {
+      const std::lock_guard guard(lock_);
+      ++connectionCount_;
+    }
     connections_.emplace_back([this, connection] {
-      Serve(connection);
+      std::string received;
+      while (Serve(connection, received)) {
+      }
       ::close(connection);
     });
   }
@@ -117,17 +134,32 @@ bool FaultServer::WaitForStop(int connection) const {
   return waits[1].revents != 0;
 }
 
-void FaultServer::Serve(int connection) {
-  std::string request;
+bool FaultServer::Serve(int connection, std::string& received) {
   char buffer[4096];
-  while (request.find("\r\n\r\n") == std::string::npos) {
+  while (received.find("\r\n\r\n") == std::string::npos) {
     pollfd waits[2] = {{connection, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     ::poll(waits, 2, -1);
-    if (waits[1].revents != 0) return;
+    if (waits[1].revents != 0) return false;
     const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
-    if (n <= 0) return;
-    request.append(buffer, static_cast<std::size_t>(n));
+    if (n <= 0) return false;
+    received.append(buffer, static_cast<std::size_t>(n));
   }
+  // GET requests carry no body: the next request starts after the blank line.
+  const std::size_t requestEnd = received.find("\r\n\r\n") + 4;
+  const std::string request = received.substr(0, requestEnd);
+  received.erase(0, requestEnd);
+  // Counted from the request until the reply has been sent or broken.
+  {
+    const std::lock_guard guard(lock_);
+    mostReplies_ = std::max(mostReplies_, ++repliesNow_);
+  }
+  const bool keep = Reply(connection, request);
+  const std::lock_guard guard(lock_);
+  --repliesNow_;
+  return keep;
+}
+
+bool FaultServer::Reply(int connection, const std::string& request) {
   const std::size_t pathStart = request.find(" /") + 2;
   const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
 
@@ -155,25 +187,30 @@ void FaultServer::Serve(int connection) {
       broken = rule.times < 0 || number <= rule.times;
     }
   }
-  const auto send = [&](int status, const std::string& length, std::string_view bytes) {
+  const auto send = [&](int status, const std::string& length, std::string_view bytes,
+                        bool keepAlive) {
     std::string extra = exists ? "ETag: " + etag + "\r\n" : "";
     if (status == 206) {
       extra += "Content-Range: bytes " + std::to_string(start) + "-" +
                std::to_string(content.size() - 1) + "/" + std::to_string(content.size()) + "\r\n";
     }
-    SendAll(connection, Header(status, length, extra));
+    SendAll(connection, Header(status, length, extra, keepAlive));
     SendAll(connection, bytes);
     const std::lock_guard guard(lock_);
     bytesSent_[path] += static_cast<long long>(bytes.size());
   };
   const int status = partial ? 206 : 200;
   if (!broken) {
-    if (!exists) return SendAll(connection, Header(404, "9") + "Not found");
-    return send(status, std::to_string(body.size()), body);
+    if (!exists) {
+      SendAll(connection, Header(404, "9") + "Not found");
+      return false;
+    }
+    send(status, std::to_string(body.size()), body, true);
+    return true;
   }
   if (rule.fault == Fault::Status) {
     SendAll(connection, Header(rule.status, std::to_string(rule.body.size())) + rule.body);
-    return;
+    return false;
   }
   if (rule.fault == Fault::Endless) {
     SendAll(connection, Header(200, ""));
@@ -181,16 +218,17 @@ void FaultServer::Serve(int connection) {
     for (;;) {
       pollfd waits[2] = {{connection, POLLOUT, 0}, {stopPipe_[0], POLLIN, 0}};
       ::poll(waits, 2, -1);
-      if (waits[1].revents != 0 || (waits[0].revents & (POLLERR | POLLHUP)) != 0) return;
-      if (::send(connection, block.data(), block.size(), MSG_NOSIGNAL) <= 0) return;
+      if (waits[1].revents != 0 || (waits[0].revents & (POLLERR | POLLHUP)) != 0) return false;
+      if (::send(connection, block.data(), block.size(), MSG_NOSIGNAL) <= 0) return false;
     }
   }
   send(status, std::to_string(body.size()),
-       std::string_view(body).substr(0, std::min(rule.after, body.size())));
+       std::string_view(body).substr(0, std::min(rule.after, body.size())), false);
   if (rule.fault == Fault::Stall) {
     WaitForStop(connection);
   } else if (rule.fault == Fault::Reset) {
     const linger reset{1, 0};
     ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   }
+  return false;
 }

@@ -29,8 +29,9 @@ struct FaultRule {
 // folder to GET requests (with an ETag, and range requests validated by
 // If-Range as web servers answer them), and breaks the replies of chosen paths the way
 // networks and servers break them. Connections are served on threads of their
-// own, so a stalled reply does not hold up the next request. Stopped by the
-// destructor.
+// own, so a stalled reply does not hold up the next request, and are kept
+// open for further requests after a whole reply (HTTP/1.1 keep-alive); a
+// broken or error reply closes its connection. Stopped by the destructor.
 class FaultServer {
  public:
   explicit FaultServer(std::filesystem::path documentRoot);
@@ -48,10 +49,16 @@ class FaultServer {
   std::vector<long long> RangeStarts(const std::string& path) const;
   // Body bytes sent for a path so far.
   long long BytesSent(const std::string& path) const;
+  // Connections accepted so far.
+  int Connections() const;
+  // The most replies that were being sent at one time so far.
+  int MostRepliesAtOnce() const;
 
  private:
   void Accept();
-  void Serve(int connection);
+  // Answers one request; false when the connection is to be closed.
+  bool Serve(int connection, std::string& received);
+  bool Reply(int connection, const std::string& request);
   bool WaitForStop(int connection) const;
 
   std::filesystem::path root_;
@@ -63,6 +70,9 @@ class FaultServer {
   std::map<std::string, int> requests_;
   std::map<std::string, std::vector<long long>> rangeStarts_;
   std::map<std::string, long long> bytesSent_;
+  int connectionCount_ = 0;
+  int repliesNow_ = 0;
+  int mostReplies_ = 0;
   std::vector<std::thread> connections_;
   std::thread acceptor_;
 };

@@ -19,6 +19,7 @@ UpdateOutcome RunUpdate(const UpdateRequest& request) {
   settings.stallTimeout = request.stallTimeout;
   settings.retryPause = request.retryPause;
   settings.manifestLimit = request.manifestLimit;
+  settings.connections = request.connections;
 
   UpdateOutcome outcome;
   outcome.storedTimestamp = request.storedTimestamp;

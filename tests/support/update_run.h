@@ -37,6 +37,7 @@ struct UpdateRequest {
   std::chrono::seconds stallTimeout{1};
   std::chrono::milliseconds retryPause{20};
   std::size_t manifestLimit = 64u << 20;
+  unsigned connections = kDefaultConnections;
 };
 
 // Runs one worker in-process to its end, with the test window as its window
