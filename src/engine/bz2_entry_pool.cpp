@@ -169,11 +169,18 @@ bool Bz2EntryPool::Add(std::string stream) {
   s.queue.push_back(entry);
   s.changed.notify_all();
   // One entry larger than the limit still goes through alone.
-  while (s.queuedBytes > s.pendingByteLimit && s.queue.size() > 1 && !s.failedAt) {
+  while (((s.queuedBytes > s.pendingByteLimit && s.queue.size() > 1) ||
+          s.inOrder.size() > kMostPendingEntries) &&
+         !s.failedAt) {
     s.changed.wait(lock);
     s.Report(lock);
   }
   return s.Report(lock);
+}
+
+bool Bz2EntryPool::Poll() {
+  std::unique_lock lock(state_->mutex);
+  return state_->Report(lock);
 }
 
 bool Bz2EntryPool::Finish() {

@@ -3,11 +3,18 @@
 #include <cstddef>
 #include <string>
 
+struct UpdateRun;
+
 // The write function of every file transfer, with the run as its data. It
 // hands each chunk to the run's streaming writer, turns the writer's outcome
 // into what the user sees, and makes the end-of-chunk progress report.
 // Returns the chunk's length, or 0 to make libcurl abort the transfer.
 std::size_t FileWriteCallback(char* data, std::size_t size, std::size_t count, void* run);
+
+// Waits until the writer's pool has finished the entries cut from the reply
+// and reports the first that failed as the write function would have (the
+// run's last step is its step then). False after such a report.
+bool SettleDecoders(UpdateRun& run);
 
 // The last reply chunk that was not a bzip2 stream (a server's message):
 // kept for the whole process, never cleared. Worker thread only.
