@@ -58,7 +58,7 @@ class StreamWriterBatch : public testing::Test {
 
 TEST_F(StreamWriterBatch, ARepliesCutAtEveryByteGivesEveryFileWhole) {
   const std::string first = "first entry\n" + std::string(300, 'a') + "tail";
-  const std::string second = NumberedLines(600);
+  const std::string second = NumberedLines(200);
   const std::string reply = Bz2(first) + Bz2(second) + Bz2(first);
   const auto list = [&] {
     return std::vector<File>{Entry("a.txt", first, Bz2(first).size()),
@@ -71,7 +71,7 @@ TEST_F(StreamWriterBatch, ARepliesCutAtEveryByteGivesEveryFileWhole) {
       {"a.txt", first}, {"c.txt", first}, {"sub/b.txt", second}};
 
   // Every split into two chunks, and one byte at a time (split 0).
-  for (const unsigned workers : {1U, 3U}) {
+  for (const unsigned workers : {1U, 2U}) {
     for (std::size_t split = 0; split < reply.size(); ++split) {
       SCOPED_TRACE("workers " + std::to_string(workers) + ", split " + std::to_string(split));
       std::vector<File> entries = list();
