@@ -56,7 +56,7 @@ class StreamWriterBatch : public testing::Test {
   platform::RootFolder root = platform::RootFolder::Open(folder.path());
 };
 
-TEST_F(StreamWriterBatch, ARepliesCutAtEveryByteGivesEveryFileWhole) {
+TEST_F(StreamWriterBatch, AReplyCutAtEveryByteGivesEveryFileWhole) {
   const std::string first = "first entry\n" + std::string(300, 'a') + "tail";
   const std::string second = NumberedLines(200);
   const std::string reply = Bz2(first) + Bz2(second) + Bz2(first);
