@@ -24,9 +24,10 @@ struct Entry {
 };
 
 // Decodes one whole stream as libbz2's serial decompressor sees it.
-// stopped is polled between pieces.
+// stopped is polled between pieces; piece is the worker's output buffer.
 Bz2StreamOutcome DecodeWhole(const std::string& stream, const Bz2OutputSink& sink,
-                             Bz2MemoryCache& memory, const std::function<bool()>& stopped) {
+                             Bz2MemoryCache& memory, std::vector<char>& piece,
+                             const std::function<bool()>& stopped) {
   Bz2StreamOutcome outcome;
   bz_stream state{};
   memory.UseFor(&state);
@@ -37,7 +38,6 @@ Bz2StreamOutcome DecodeWhole(const std::string& stream, const Bz2OutputSink& sin
   }
   state.next_in = const_cast<char*>(stream.data());
   state.avail_in = static_cast<unsigned>(stream.size());
-  std::vector<char> piece(kPieceSize);
   while (true) {
     state.next_out = piece.data();
     state.avail_out = static_cast<unsigned>(piece.size());
@@ -80,7 +80,8 @@ struct Bz2EntryPool::State {
   Completed completed;
 
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable work;      // workers wait for entries
+  std::condition_variable progress;  // the feeder waits for entries taken and decoded
   std::vector<std::thread> threads;
   bool stopping = false;
 
@@ -97,20 +98,21 @@ struct Bz2EntryPool::State {
 
 void Bz2EntryPool::State::WorkerLoop() {
   Bz2MemoryCache memory;
+  std::vector<char> piece(kPieceSize);
   std::unique_lock lock(mutex);
   while (true) {
-    changed.wait(lock, [&] { return stopping || !queue.empty(); });
+    work.wait(lock, [&] { return stopping || !queue.empty(); });
     if (stopping) return;
     const std::shared_ptr<Entry> entry = queue.front();
     queue.pop_front();
     queuedBytes -= entry->stream.size();
-    changed.notify_all();
+    progress.notify_one();
     const bool skip = failedAt && *failedAt < entry->index;
     lock.unlock();
     Bz2StreamOutcome outcome;
     if (!skip) {
       const Bz2OutputSink sink = open(entry->index);
-      outcome = DecodeWhole(entry->stream, sink, memory, [&] {
+      outcome = DecodeWhole(entry->stream, sink, memory, piece, [&] {
         const std::lock_guard guard(mutex);
         return stopping || (failedAt && *failedAt < entry->index);
       });
@@ -121,7 +123,7 @@ void Bz2EntryPool::State::WorkerLoop() {
     const bool failed =
         !skip && (outcome.status != Bz2StreamStatus::Complete || outcome.trailingBytes != 0);
     if (failed && (!failedAt || entry->index < *failedAt)) failedAt = entry->index;
-    changed.notify_all();
+    progress.notify_one();
   }
 }
 
@@ -152,7 +154,7 @@ Bz2EntryPool::~Bz2EntryPool() {
   {
     const std::lock_guard lock(state_->mutex);
     state_->stopping = true;
-    state_->changed.notify_all();
+    state_->work.notify_all();
   }
   for (std::thread& thread : state_->threads) thread.join();
 }
@@ -167,13 +169,20 @@ bool Bz2EntryPool::Add(std::string stream) {
   s.queuedBytes += entry->stream.size();
   s.inOrder.push_back(entry);
   s.queue.push_back(entry);
-  s.changed.notify_all();
+  s.work.notify_one();
   // One entry larger than the limit still goes through alone.
-  while (s.queuedBytes > s.pendingByteLimit && s.queue.size() > 1 && !s.failedAt) {
-    s.changed.wait(lock);
+  while (((s.queuedBytes > s.pendingByteLimit && s.queue.size() > 1) ||
+          s.inOrder.size() > kMostPendingEntries) &&
+         !s.failedAt) {
+    s.progress.wait(lock);
     s.Report(lock);
   }
   return s.Report(lock);
+}
+
+bool Bz2EntryPool::Poll() {
+  std::unique_lock lock(state_->mutex);
+  return state_->Report(lock);
 }
 
 bool Bz2EntryPool::Finish() {
@@ -188,6 +197,6 @@ bool Bz2EntryPool::Finish() {
       s.Report(lock);
       return fine && !s.failedAt;
     }
-    s.changed.wait(lock);
+    s.progress.wait(lock);
   }
 }

@@ -25,13 +25,16 @@ struct Bz2EntryOutcome {
 // (where the entry's hashing and writing happen).
 //
 // Memory stays bounded: Add waits, reporting completions meanwhile, while
-// the streams added and not yet decoded exceed the byte limit. After the
+// the streams added and not yet decoded exceed the byte limit, or more than
+// kMostPendingEntries entries are added and not yet reported. After the
 // first entry that fails, the entries after it are not decoded (those
 // already running are stopped at their next output piece) and not reported.
 class Bz2EntryPool {
  public:
   using OpenOutput = std::function<Bz2OutputSink(std::size_t index)>;
   using Completed = std::function<void(const Bz2EntryOutcome& outcome)>;
+
+  static constexpr std::size_t kMostPendingEntries = 256;
 
   Bz2EntryPool(unsigned workers, std::size_t pendingByteLimit, OpenOutput open,
                Completed completed);
@@ -42,6 +45,10 @@ class Bz2EntryPool {
   // Adds the next entry's whole stream. Returns false once an entry has
   // failed: the caller stops adding and calls Finish.
   bool Add(std::string stream);
+
+  // Reports the entries decoded so far, without waiting. Returns false once
+  // an entry has failed.
+  bool Poll();
 
   // Waits for the entries added and reports them. Returns false when one failed.
   bool Finish();

@@ -56,6 +56,7 @@ bool FetchInBatches(UpdateRun& run, std::vector<File>& list) {
   curl_easy_reset(curl);
   SetUpTransfer(run, curl, run.requestAddress, &FileWriteCallback);
   curl_easy_setopt(curl, CURLOPT_POST, 1L);
+  run.writer.StartBatches();
 
   const std::size_t endMarker = list.size() - 1;
   std::u16string lastRetried;
@@ -79,7 +80,13 @@ bool FetchInBatches(UpdateRun& run, std::vector<File>& list) {
     body = "files=" + PercentEncode(curl, CompressBz2(names, 9, 0, 0));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
     run.lastStep = StreamStep::Accepted;
-    const TransferResult result = PerformTransfer(run, curl);
+    TransferResult result = PerformTransfer(run, curl);
+    // The entries cut from the reply are finished; one that failed ends the
+    // batch as though the write function had refused its chunk.
+    if (!SettleDecoders(run)) {
+      result.code = CURLE_WRITE_ERROR;
+      result.reason.clear();
+    }
     accumulated = 0;
     names.clear();
 

@@ -109,6 +109,15 @@ std::u16string& LastServerMessage() {
   return message;
 }
 
+bool SettleDecoders(UpdateRun& run) {
+  EntryReports reports(run, run.writer);
+  const StreamOutcome outcome = run.writer.Settle(reports);
+  if (outcome.step == StreamStep::Accepted) return true;
+  run.lastStep = outcome.step;
+  ReportRefusal(run, *run.writer.Current(), outcome, nullptr, 0);
+  return false;
+}
+
 std::size_t FileWriteCallback(char* data, std::size_t size, std::size_t count, void* target) {
   auto& run = *static_cast<UpdateRun*>(target);
   return GuardCallback(

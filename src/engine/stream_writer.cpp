@@ -21,6 +21,7 @@ StreamWriter::StreamWriter(const platform::RootFolder& root, unsigned decodeWork
 StreamWriter::~StreamWriter() = default;
 
 std::int64_t StreamWriter::EntryBytesIn() const {
+  if (cutting_) return static_cast<std::int64_t>(cutter_.Collected());
   return parallel_ ? parallelIn_ : decoder_.TotalIn();
 }
 
@@ -38,6 +39,7 @@ void StreamWriter::StartParallel() {
 
 void StreamWriter::StartPhase(File* first, std::u16string launcherName) {
   Abandon();
+  cutting_ = false;
   current_ = first;
   launcherName_ = std::move(launcherName);
   firstPending_ = true;
@@ -56,6 +58,17 @@ void StreamWriter::ContinueAt(File* entry) {
   firstPending_ = false;
 }
 
+void StreamWriter::StartBatches() {
+  cutting_ = true;
+  // The entry after one fetched alone was opened for a decoder; nothing has
+  // come for it yet.
+  if (file_.IsOpen()) {
+    decoder_.EndDecompressor();
+    parallel_.reset();
+    cutter_.Start(static_cast<std::size_t>(current_->size));
+  }
+}
+
 std::filesystem::path StreamWriter::TargetOf(const File& entry) const {
   std::u16string path = entry.path;
   if (firstPending_ && &entry == current_ && path == launcherName_) path += u".new";
@@ -71,8 +84,12 @@ StreamOutcome StreamWriter::OpenCurrent(Listener& listener) {
     return failed;
   }
   firstPending_ = false;
-  decoder_.Start();
-  StartParallel();
+  if (cutting_) {
+    cutter_.Start(static_cast<std::size_t>(current_->size));
+  } else {
+    decoder_.Start();
+    StartParallel();
+  }
   listener.EntryStarted(*current_, first);
   return {};
 }
@@ -116,6 +133,7 @@ StreamOutcome StreamWriter::Finish(Listener& listener) {
 
 StreamOutcome StreamWriter::Write(const char* data, std::size_t length, Listener& listener) {
   if (alone_ != nullptr && current_ != alone_) return {.step = StreamStep::NotBzip2};
+  if (cutting_) return WriteCut(data, length, listener);
   if (!file_.IsOpen() && !current_->IsEndMarker()) {
     if (StreamOutcome opened = OpenCurrent(listener); opened.step != StreamStep::Accepted) {
       return opened;
@@ -205,6 +223,79 @@ StreamOutcome StreamWriter::WriteSerial(const char* data, std::size_t length, Li
   return {.decoderResult = BZ_OK};
 }
 
+StreamOutcome StreamWriter::WriteCut(const char* data, std::size_t length, Listener& listener) {
+  for (std::size_t used = 0;;) {
+    if (!file_.IsOpen() && !current_->IsEndMarker()) {
+      if (StreamOutcome opened = OpenCurrent(listener); opened.step != StreamStep::Accepted) {
+        return AfterEarlierEntries(opened, listener);
+      }
+    }
+    if (used == length) break;
+    if (current_->IsEndMarker()) {
+      // Bytes after the last stream, as a decompressor that has ended sees them.
+      return AfterEarlierEntries({.step = StreamStep::DecodeError, .decoderResult = BZ_PARAM_ERROR},
+                                 listener);
+    }
+    const std::size_t taken = cutter_.Take(data + used, length - used);
+    used += taken;
+    if (cutter_.Start() == StreamStart::NotBzip2) {
+      // The entry's file stays open, so that a retried batch goes on into it.
+      cutter_.Restart();
+      return AfterEarlierEntries({.step = StreamStep::NotBzip2,
+                                  .decoderResult = BZ_DATA_ERROR_MAGIC,
+                                  .consumed = used - taken},
+                                 listener);
+    }
+    if (cutter_.Complete()) {
+      if (StreamOutcome handed = HandOver(listener); handed.step != StreamStep::Accepted) {
+        return handed;
+      }
+    }
+  }
+  if (batch_) batch_->Poll();
+  StreamOutcome told = TellFinished(listener);
+  if (told.step == StreamStep::Accepted) told.decoderResult = BZ_OK;
+  return told;
+}
+
+StreamOutcome StreamWriter::HandOver(Listener& listener) {
+  if (!batch_) {
+    batch_ = std::make_unique<BatchEntryWriter>(
+        decodeWorkers_,
+        [this](const BatchEntryWriter::Finished& finished) { finished_.push_back(finished); });
+  }
+  batch_->Add(*current_, std::move(file_), cutter_.Release());
+  do {
+    ++current_;
+  } while (current_->size == 0 && !current_->path.empty());
+  return TellFinished(listener);
+}
+
+StreamOutcome StreamWriter::TellFinished(Listener& listener) {
+  for (const BatchEntryWriter::Finished& finished : finished_) {
+    if (finished.failure.step != StreamStep::Accepted) {
+      // The failed entry is the one to name; those after it are dropped.
+      const StreamOutcome failure = finished.failure;
+      current_ = finished.entry;
+      Abandon();
+      return failure;
+    }
+    listener.EntryFinished(*finished.entry, finished.check);
+  }
+  finished_.clear();
+  return {};
+}
+
+StreamOutcome StreamWriter::Settle(Listener& listener) {
+  if (batch_) batch_->Settle();
+  return TellFinished(listener);
+}
+
+StreamOutcome StreamWriter::AfterEarlierEntries(const StreamOutcome& outcome, Listener& listener) {
+  const StreamOutcome settled = Settle(listener);
+  return settled.step != StreamStep::Accepted ? settled : outcome;
+}
+
 void StreamWriter::DeliverDecoded() {
   if (parallel_) parallel_->DeliverDecoded();
 }
@@ -215,11 +306,18 @@ void StreamWriter::RestartEntry() {
     Abandon();
     return;
   }
+  if (cutting_) {
+    cutter_.Restart();
+    return;
+  }
   decoder_.Start();
   StartParallel();
 }
 
 void StreamWriter::Abandon() {
+  batch_.reset();
+  finished_.clear();
+  cutter_.Restart();
   file_.Abandon();
   decoder_.EndDecompressor();
   parallel_.reset();

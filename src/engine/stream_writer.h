@@ -4,38 +4,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/batch_entry_writer.h"
+#include "engine/entry_cutter.h"
 #include "engine/file_record.h"
 #include "engine/stream_decoder.h"
+#include "engine/stream_outcome.h"
 #include "platform/root_folder.h"
 
 class ParallelBz2Decoder;
-
-// How a finished entry's content compared with its manifest digests.
-enum class DigestCheck {
-  Matched,  // MD5, and SHA-256 when the entry names one
-  WrongMd5,
-  WrongSha256,  // the MD5 matched: the content was made to collide with it
-};
-
-// What one chunk did to the streaming writer.
-enum class StreamStep {
-  Accepted,     // every byte was decoded and written
-  OpenFailed,   // an entry's temporary file could not be created
-  WriteFailed,  // a write (or the move into place) failed
-  NotBzip2,     // the bytes where a stream should start are no bzip2 stream
-  DecodeError,  // any other decompression error
-};
-
-struct StreamOutcome {
-  StreamStep step = StreamStep::Accepted;
-  int systemError = 0;        // OpenFailed, WriteFailed
-  int decoderResult = 0;      // the decompressor's last result code
-  std::size_t written = 0;    // WriteFailed: bytes the system took
-  std::size_t attempted = 0;  // WriteFailed: bytes offered
-  std::size_t consumed = 0;   // NotBzip2: bytes of the chunk that earlier streams took
-  bool firstEntry = false;    // OpenFailed: the phase's first entry
-};
 
 // Decodes the bzip2 streams of one or more replies, one stream per entry,
 // back to back: decode, digest (MD5 and SHA-256 over the same bytes), write
@@ -51,6 +29,14 @@ struct StreamOutcome {
 // one does, and its output is hashed and written here, in order. Its
 // compressed size counts: once that many bytes have come, a stream that has
 // not ended is damaged (a damaged last block shows only then).
+//
+// Batch replies are cut instead (StartBatches): each entry's bytes are
+// collected up to its compressed size, and its whole stream is decoded,
+// digested and written by a pool of decodeWorkers threads while the next
+// entries arrive. A stream that does not end exactly at its size is damaged.
+// The entries start in order as their bytes arrive and finish in order as the
+// pool is done with them; the first one that fails becomes the current entry
+// and its failure the outcome, as though its chunk had failed.
 class StreamWriter {
  public:
   class Listener {
@@ -88,7 +74,14 @@ class StreamWriter {
   void ContinueAt(File* entry);
   File* Current() const { return current_; }
 
+  // The entries from the current one on come in batch replies: they are cut
+  // and decoded on the pool, until the next phase starts.
+  void StartBatches();
+
   StreamOutcome Write(const char* data, std::size_t length, Listener& listener);
+  // Waits until the pool has finished every entry cut so far, telling the
+  // listener. The outcome of the first that failed, or Accepted.
+  StreamOutcome Settle(Listener& listener);
 
   // Writes what a block-parallel entry's workers have decoded so far, while
   // no bytes arrive; a write that fails here fails the next Write.
@@ -112,6 +105,14 @@ class StreamWriter {
   StreamOutcome Put(const char* bytes, std::size_t count);
   StreamOutcome WriteSerial(const char* data, std::size_t length, Listener& listener);
   StreamOutcome WriteParallel(const char* data, std::size_t length, Listener& listener);
+  StreamOutcome WriteCut(const char* data, std::size_t length, Listener& listener);
+  // Hands the current entry's complete stream to the pool and moves on.
+  StreamOutcome HandOver(Listener& listener);
+  // Tells the listener of the entries the pool has finished; a failed one
+  // ends the batch.
+  StreamOutcome TellFinished(Listener& listener);
+  // An outcome of the feeder's own, unless an entry before it failed.
+  StreamOutcome AfterEarlierEntries(const StreamOutcome& outcome, Listener& listener);
   // A fresh block-parallel decoder when the current entry is large enough.
   void StartParallel();
 
@@ -121,6 +122,10 @@ class StreamWriter {
   std::unique_ptr<ParallelBz2Decoder> parallel_;  // the current entry's, when block-parallel
   std::int64_t parallelIn_ = 0;                   // bytes pushed into it
   StreamOutcome sinkFailure_;                     // why its output was refused
+  bool cutting_ = false;                          // batch replies: entries cut and pooled
+  EntryCutter cutter_;                            // the current entry's bytes, when cutting
+  std::unique_ptr<BatchEntryWriter> batch_;
+  std::vector<BatchEntryWriter::Finished> finished_;  // by the pool, not yet told
   File* current_ = nullptr;
   std::u16string launcherName_;
   bool firstPending_ = false;  // the phase's first entry has not been opened yet

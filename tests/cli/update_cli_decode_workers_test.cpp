@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +96,108 @@ TEST_F(UpdateCliDecodeWorkers, ADamagedBlockInTheMiddleIsReportedAndKeepsTheOldF
     EXPECT_EQ(ReadFileBytes(player / "big.dat"), "the good old file");
     EXPECT_FALSE(fs::exists(player / "big.dat.part"));
   }
+}
+
+std::string Slashed(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// Small files of every kind, in folders, all in batches; in the order they
+// are downloaded in (by path).
+std::vector<std::pair<std::string, std::string>> SmallFiles(std::size_t count) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string name = "set" + std::to_string(i % 7) + "\\file" + std::to_string(i) + ".dat";
+    const auto seed = static_cast<std::uint32_t>(i);
+    switch (i % 4) {
+      case 0:
+        files.emplace_back(name, NumberedLines(500 + i * 331));
+        break;
+      case 1:
+        files.emplace_back(name, RandomBytes(100 + i * 97, seed));
+        break;
+      case 2:
+        files.emplace_back(name, LongRuns(20'000 + i * 13, seed));
+        break;
+      default:
+        files.emplace_back(name, std::string(i % 3, 'x'));
+        break;
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The entries named by "Downloading ..." lines, in the order shown.
+std::vector<std::string> Shown(const std::string& out) {
+  std::vector<std::string> shown;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("Downloading set")) shown.push_back(line.substr(12));
+  }
+  return shown;
+}
+
+TEST_F(UpdateCliDecodeWorkers, ManySmallFilesComeOutTheSameOnOneWorkerAndOnTwo) {
+  const auto files = SmallFiles(600);
+  for (const auto& [path, content] : files) site_.Add({.path = path, .content = content});
+  site_.Publish();
+  PhpServer server(site_.root());
+
+  TempFolder serial;
+  TempFolder parallel;
+  const ProgramResult one = Update(serial, server.BaseAddress(), "1");
+  const ProgramResult two = Update(parallel, server.BaseAddress(), "2");
+
+  ASSERT_EQ(one.exitCode, 0) << one.err;
+  ASSERT_EQ(two.exitCode, 0) << two.err;
+  EXPECT_TRUE(Files(parallel) == Files(serial));
+  for (const auto& [path, content] : files) {
+    EXPECT_TRUE(ReadFileBytes(parallel / Slashed(path)) == content) << path;
+  }
+  // Which entries a status line catches depends on timing; their order does not.
+  for (const ProgramResult* run : {&one, &two}) {
+    const std::vector<std::string> shown = Shown(run->out);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << run->out;
+    EXPECT_TRUE(run->out.ends_with("Download complete, You may start the game\n")) << run->out;
+  }
+}
+
+// Entries are decoded on several workers at once: the first damaged one ends
+// the run with the report it has on one worker, and no entry after it is
+// written.
+TEST_F(UpdateCliDecodeWorkers, TheFirstDamagedEntryAmongManyEndsTheRun) {
+  constexpr std::size_t kDamaged = 200;
+  const auto files = SmallFiles(300);
+  for (const auto& [path, content] : files) site_.Add({.path = path, .content = content});
+  site_.Publish();
+  for (const std::size_t damaged : {kDamaged, kDamaged + 60}) {  // the second changes nothing
+    const std::string stream = Bz2(files[damaged].second);
+    site_.ReplaceStream(files[damaged].first, FlipBit(stream, stream.size() / 2 * 8));
+  }
+  PhpServer server(site_.root());
+
+  std::vector<std::string> reports;
+  for (const char* workers : {"1", "2"}) {
+    SCOPED_TRACE(std::string("decode workers: ") + workers);
+    TempFolder player;
+    for (const auto& [path, content] : files) player.Write(Slashed(path), "old");
+    const ProgramResult run = Update(player, server.BaseAddress(), workers);
+
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_THAT(run.err, HasSubstr("BZ_Error: -4"));
+    // The last report, after the decoder's own: the one that ends the run.
+    reports.push_back(run.err.substr(run.err.rfind("\nUnable to download")));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const std::string path = Slashed(files[i].first);
+      EXPECT_TRUE(ReadFileBytes(player / path) == (i < kDamaged ? files[i].second : "old")) << path;
+      EXPECT_FALSE(fs::exists(player / (path + ".part"))) << path;
+    }
+    EXPECT_FALSE(fs::exists(player / "data.dat"));
+  }
+  EXPECT_EQ(reports[1], reports[0]);
 }
 
 }  // namespace

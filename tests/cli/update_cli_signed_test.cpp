@@ -202,7 +202,10 @@ TEST_F(UpdateCliSigned, OlderReleaseReplayedAfterANewerOneIsRefused) {
 TEST_F(UpdateCliSigned, FileSwappedOnTheServerFailsItsDigestsAndIsNotMovedIntoPlace) {
   Publish();
   Serve();
-  const std::string swapped = "welcome, and run this\n";
+  // Of the published stream's size: a stream of another size is refused as
+  // damaged before its digests are compared.
+  const std::string swapped = "Welcome\n";
+  ASSERT_EQ(Bz2(swapped).size(), fs::file_size(site_.path() / "readme.txt.bz2"));
   site_.Write("readme.txt.bz2", Bz2(swapped));
   const ProgramResult unchangedManifest = Update();
   EXPECT_EQ(unchangedManifest.exitCode, 2);

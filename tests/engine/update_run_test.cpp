@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 
@@ -208,11 +210,25 @@ TEST_F(UpdateRun, LargeEntriesComeAloneAndFirstThenSmallOnesInBatches) {
 }
 
 TEST_F(UpdateRun, BatchReplyThatIsNoStreamIsRetriedFromTheEntryItWasFor) {
-  // Six entries of exactly half the batch limit: two batches of three. The
-  // endpoint answers its first and third call with a message instead of streams.
-  for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
-    site_.Add({.path = std::string(name) + ".txt", .content = name, .size = kLarge - 1});
+  // Two batches of three: a and c just below the size of a large entry, b
+  // enough to take the three past the batch limit. The endpoint answers its
+  // first and third call with a message instead of streams.
+  const std::map<std::string, std::string> contents = {{"a", RandomBytes(9'380'000, 1)},
+                                                       {"b", RandomBytes(100'000, 2)},
+                                                       {"c", RandomBytes(9'380'000, 3)},
+                                                       {"d", "d"},
+                                                       {"e", "e"},
+                                                       {"f", "f"}};
+  for (const auto& [name, content] : contents) {
+    site_.Add({.path = name + ".txt", .content = content});
   }
+  const auto streamSize = [&](const char* name) {
+    return static_cast<std::int64_t>(
+        std::filesystem::file_size(site_.root() / (std::string(name) + ".txt.bz2")));
+  };
+  ASSERT_LT(streamSize("a"), kLarge);
+  ASSERT_LT(streamSize("c"), kLarge);
+  ASSERT_GT(streamSize("a") + streamSize("b") + streamSize("c"), 2 * (kLarge - 1));
   std::filesystem::rename(site_.root() / "download.php", site_.root() / "endpoint.php");
   StartServer();
   std::ofstream(site_.root() / "download.php")
@@ -225,8 +241,8 @@ TEST_F(UpdateRun, BatchReplyThatIsNoStreamIsRetriedFromTheEntryItWasFor) {
 
   EXPECT_TRUE(run.messages.empty()) << run.messages.front();
   EXPECT_EQ(ReadFileBytes(site_.root() / "calls"), "4");
-  for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
-    EXPECT_EQ(ClientFile(std::string(name) + ".txt"), name);
+  for (const auto& [name, content] : contents) {
+    EXPECT_TRUE(ClientFile(name + ".txt") == content) << name;
   }
   EXPECT_TRUE(run.inStep);
 }
