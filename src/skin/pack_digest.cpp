@@ -15,9 +15,10 @@ PackDigest Sha1Of(std::string_view bytes) {
   return digest;
 }
 
-void ApplyPackMask(std::string& body, const PackDigest& digest) {
+void ApplyPackMask(std::string& body, const PackDigest& digest, std::size_t at) {
   for (std::size_t i = 0; i < body.size(); ++i) {
-    body[i] = static_cast<char>(static_cast<unsigned char>(body[i]) ^ digest[i % digest.size()]);
+    body[i] =
+        static_cast<char>(static_cast<unsigned char>(body[i]) ^ digest[(at + i) % digest.size()]);
   }
 }
 

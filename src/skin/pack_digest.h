@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,8 @@ using PackDigest = std::array<unsigned char, 20>;
 PackDigest Sha1Of(std::string_view bytes);
 
 // XORs body byte i with digest byte i mod 20. Applied twice it gives the
-// bytes back, so it both scrambles and unscrambles.
-void ApplyPackMask(std::string& body, const PackDigest& digest);
+// bytes back, so it both scrambles and unscrambles. A part of the body that
+// starts at byte `at` of the whole is masked as in place.
+void ApplyPackMask(std::string& body, const PackDigest& digest, std::size_t at = 0);
 
 }  // namespace skin

@@ -64,23 +64,49 @@ void TPngPack::Load(const std::optional<platform::ResourceName>& name) {
 void TPngPack::Load(const platform::ResourceArchive& archive,
                     const std::optional<platform::ResourceName>& name) {
   if (!name) return;
-  content_ = PngPackContent();
+  *this = TPngPack();
   const std::optional<std::string_view> stored =
       archive.Find(platform::ResourceType::RcData, *name);
   if (!stored) platform::ExitProcess(kDamagedPackExitCode);
+  // Checked whole once; the plain body is not kept.
   std::optional<PngPackContent> content = ReadPngPack(*stored);
   if (!content) platform::ExitProcess(kDamagedPackExitCode);
-  content_ = std::move(*content);
+  index_ = std::move(content->index);
+  imagesEnd_ = content->body.size() - index_.size() * kPackRecordSize;
+  std::copy(stored->end() - static_cast<std::ptrdiff_t>(digest_.size()), stored->end(),
+            digest_.begin());
+  ownArchive_ = &archive == &platform::ResourceArchive::Own();
+  if (ownArchive_) {
+    ownStored_ = *stored;
+  } else {
+    copiedStored_.assign(*stored);
+  }
 }
 
 void TPngPack::GetImage(std::int32_t id, PngImage& image) const {
-  for (const TEntry& entry : content_.index) {
+  for (const TEntry& entry : index_) {
     if (entry.id == id) {
-      image = PngImage::Read(std::string_view(content_.body).substr(entry.offset));
+      image = PngImage::Read(ImageBytes(entry.offset));
       return;
     }
   }
   throw platform::Exception("No such image!");
+}
+
+std::string TPngPack::ImageBytes(std::uint32_t offset) const {
+  std::size_t next = imagesEnd_;
+  for (const TEntry& entry : index_) {
+    if (entry.offset > offset) next = std::min<std::size_t>(next, entry.offset);
+  }
+  std::string bytes = Unmasked(offset, std::max<std::size_t>(next, offset));
+  if (!PngFileLength(bytes)) bytes = Unmasked(offset, std::max<std::size_t>(imagesEnd_, offset));
+  return bytes;
+}
+
+std::string TPngPack::Unmasked(std::size_t from, std::size_t to) const {
+  std::string bytes(Stored().substr(from, to - from));
+  ApplyPackMask(bytes, digest_, from);
+  return bytes;
 }
 
 }  // namespace skin

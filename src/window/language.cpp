@@ -32,6 +32,16 @@ void AssignPicture(skin::TImgBtn& button, Slot slot, const skin::PngImage& image
   }
 }
 
+// Hover pictures are decoded when the pointer first comes: most runs never
+// show them, and Start's is a strip as large as its normal one.
+void AssignHoverLater(skin::TImgBtn& button, const skin::TPngPack& pack, int id) {
+  button.SetOverPictLater([&pack, id] {
+    skin::PngImage image;
+    pack.GetImage(id, image);
+    return image;
+  });
+}
+
 }  // namespace
 
 void ApplyLanguage(LanguageTargets targets, int languageBase, const std::u16string& argument) {
@@ -69,7 +79,12 @@ void ApplyLanguage(LanguageTargets targets, int languageBase, const std::u16stri
       {c.StartBtn, Slot::Hover},
   }};
   for (std::size_t i = 0; i < table.size(); ++i) {
-    targets.imagePack.GetImage(languageBase + kFullCheckDisabled + static_cast<int>(i), image);
+    const int id = languageBase + kFullCheckDisabled + static_cast<int>(i);
+    if (table[i].second == Slot::Hover) {
+      AssignHoverLater(*table[i].first, targets.imagePack, id);
+      continue;
+    }
+    targets.imagePack.GetImage(id, image);
     AssignPicture(*table[i].first, table[i].second, image);
   }
 }

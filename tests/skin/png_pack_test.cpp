@@ -115,6 +115,30 @@ TEST(PngPack, FailedRequestsLeaveTheImageAsItWas) {
   EXPECT_EQ(ColourOf(image), QColor(255, 0, 0));
 }
 
+TEST(PngPack, EveryImageIsFoundWhereverItsRecordLiesInTheIndex) {
+  const auto at = [](std::size_t offset) { return static_cast<std::uint32_t>(offset); };
+  // Records out of address order, and one (id 9) that points into the
+  // middle of the red picture: red still reads whole, up to the index.
+  const ResourceArchive archive =
+      ArchiveWithPack(SealPack(kRed + kGreen + kBlue + PackRecord(1, 0, 0) +
+                               PackRecord(3, 0, at(kRed.size() + kGreen.size())) +
+                               PackRecord(9, 0, 5) + PackRecord(2, 0, at(kRed.size()))));
+  skin::TPngPack pack;
+  pack.Load(archive, 1u);
+
+  const struct {
+    std::int32_t id;
+    QColor colour;
+  } cases[] = {{1, QColor(255, 0, 0)}, {2, QColor(0, 255, 0)}, {3, QColor(0, 0, 255)}};
+  for (const auto& c : cases) {
+    skin::PngImage image;
+    ASSERT_EQ(ProblemOf(pack, c.id, image), "no error") << c.id;
+    EXPECT_EQ(ColourOf(image), c.colour) << c.id;
+  }
+  skin::PngImage image;
+  EXPECT_EQ(ProblemOf(pack, 9, image), "Invalid PNG file");
+}
+
 TEST(PngPack, EachLoadReplacesTheContentAndLoadWithoutNameKeepsIt) {
   const ResourceArchive first = ArchiveWithPack(skin::WritePngPack({{1, kRed}, {2, kGreen}}));
   const ResourceArchive second = ArchiveWithPack(skin::WritePngPack({{3, kBlue}}));
