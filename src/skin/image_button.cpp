@@ -255,6 +255,9 @@ void TImgBtn::ShowFrameOr(StripFrames& frames, const skin::Picture& picture) {
     // A list holds FramesCount frames as they were cut; a new count restarts
     // the index at 0 and recuts before the index moves on.
     LAUNCHER_ASSERT(frameIndex_ < frames.Count());
+    // Let go of the frame on show first: the next one is then built in its
+    // pixels, not in a copy of them, on every tick.
+    picture_ = PngImage();
     SetPicture(frames.Frame(frameIndex_));
   }
 }

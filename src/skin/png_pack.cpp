@@ -64,6 +64,7 @@ void TPngPack::Load(const std::optional<platform::ResourceName>& name) {
 void TPngPack::Load(const platform::ResourceArchive& archive,
                     const std::optional<platform::ResourceName>& name) {
   if (!name) return;
+  prefetched_.clear();  // waits for helpers still reading the pack
   *this = TPngPack();
   const std::optional<std::string_view> stored =
       archive.Find(platform::ResourceType::RcData, *name);
@@ -83,14 +84,32 @@ void TPngPack::Load(const platform::ResourceArchive& archive,
   }
 }
 
+const TEntry* TPngPack::Find(std::int32_t id) const {
+  const auto found = std::find_if(index_.begin(), index_.end(),
+                                  [id](const TEntry& entry) { return entry.id == id; });
+  return found == index_.end() ? nullptr : &*found;
+}
+
 void TPngPack::GetImage(std::int32_t id, PngImage& image) const {
-  for (const TEntry& entry : index_) {
-    if (entry.id == id) {
-      image = PngImage::Read(ImageBytes(entry.offset));
-      return;
-    }
+  if (const auto pending = prefetched_.find(id); pending != prefetched_.end()) {
+    std::future<PngImage> decoded = std::move(pending->second);
+    prefetched_.erase(pending);
+    image = decoded.get();
+    return;
   }
-  throw platform::Exception("No such image!");
+  const TEntry* entry = Find(id);
+  if (!entry) throw platform::Exception("No such image!");
+  image = PngImage::Read(ImageBytes(entry->offset));
+}
+
+void TPngPack::Prefetch(const std::vector<std::int32_t>& ids) {
+  for (const std::int32_t id : ids) {
+    const TEntry* entry = Find(id);
+    if (!entry || prefetched_.contains(id)) continue;
+    prefetched_[id] = std::async(std::launch::async, [this, offset = entry->offset] {
+      return PngImage::Read(ImageBytes(offset));
+    });
+  }
 }
 
 std::string TPngPack::ImageBytes(std::uint32_t offset) const {

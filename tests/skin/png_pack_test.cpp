@@ -42,6 +42,10 @@ QColor ColourOf(const skin::PngImage& image) {
   return image.Pixels().pixelColor(0, 0);
 }
 
+std::uint32_t at(std::size_t offset) {
+  return static_cast<std::uint32_t>(offset);
+}
+
 std::string ProblemOf(const skin::TPngPack& pack, std::int32_t id, skin::PngImage& image) {
   try {
     pack.GetImage(id, image);
@@ -116,7 +120,6 @@ TEST(PngPack, FailedRequestsLeaveTheImageAsItWas) {
 }
 
 TEST(PngPack, EveryImageIsFoundWhereverItsRecordLiesInTheIndex) {
-  const auto at = [](std::size_t offset) { return static_cast<std::uint32_t>(offset); };
   // Records out of address order, and one (id 9) that points into the
   // middle of the red picture: red still reads whole, up to the index.
   const ResourceArchive archive =
@@ -137,6 +140,37 @@ TEST(PngPack, EveryImageIsFoundWhereverItsRecordLiesInTheIndex) {
   }
   skin::PngImage image;
   EXPECT_EQ(ProblemOf(pack, 9, image), "Invalid PNG file");
+}
+
+TEST(PngPack, PrefetchedImagesAreTheImagesGetImageDecodesAndFailTheSameWay) {
+  // Record 4 points into the middle of the green picture.
+  const ResourceArchive archive = ArchiveWithPack(SealPack(kRed + kGreen + PackRecord(1, 0, 0) +
+                                                           PackRecord(2, 0, at(kRed.size())) +
+                                                           PackRecord(4, 0, at(kRed.size() + 3))));
+  skin::TPngPack pack;
+  pack.Load(archive, 1u);
+  pack.Prefetch({1, 2, 4, 99});
+
+  const struct {
+    std::int32_t id;
+    std::string problem;
+    QColor colour;  // what the image shows afterwards
+  } cases[] = {
+      {1, "no error", QColor(255, 0, 0)},         {2, "no error", QColor(0, 255, 0)},
+      {1, "no error", QColor(255, 0, 0)},  // asked again: decoded again
+      {4, "Invalid PNG file", QColor(255, 0, 0)}, {99, "No such image!", QColor(255, 0, 0)},
+  };
+  skin::PngImage image;
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProblemOf(pack, c.id, image), c.problem) << c.id;
+    EXPECT_EQ(ColourOf(image), c.colour) << c.id;
+  }
+
+  // A new pack replaces what was prefetched from the old one.
+  pack.Prefetch({1});
+  pack.Load(ArchiveWithPack(skin::WritePngPack({{1, kBlue}})), 1u);
+  EXPECT_EQ(ProblemOf(pack, 1, image), "no error");
+  EXPECT_EQ(ColourOf(image), QColor(0, 0, 255));
 }
 
 TEST(PngPack, EachLoadReplacesTheContentAndLoadWithoutNameKeepsIt) {
