@@ -15,9 +15,9 @@ constexpr int kBytesPerPixel = 4;  // RGBA8888
 // The bytes of one pixel that take part in the difference: red, green and
 // blue; alpha stays out.
 std::uint32_t ColourMask() {
-  constexpr std::array<unsigned char, kBytesPerPixel> bytes{0xFF, 0xFF, 0xFF, 0x00};
+  constexpr std::array<unsigned char, kBytesPerPixel> kMaskBytes{0xFF, 0xFF, 0xFF, 0x00};
   std::uint32_t mask = 0;
-  std::memcpy(&mask, bytes.data(), sizeof mask);
+  std::memcpy(&mask, kMaskBytes.data(), sizeof mask);
   return mask;
 }
 

@@ -51,6 +51,7 @@ QColor FrameColour(int s, int k) {
 
 skin::PngImage Strip(int s, int frames) {
   std::vector<skin::PngImage> list;
+  list.reserve(static_cast<std::size_t>(frames));
   for (int k = 0; k < frames; ++k) list.push_back(Solid(4, 3, FrameColour(s, k)));
   return skin::EncodeFrameStrip(list);
 }
@@ -318,7 +319,7 @@ class PaintLog : public QObject {
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
-      painted += static_cast<QPaintEvent*>(event)->region();
+      painted += dynamic_cast<QPaintEvent*>(event)->region();
       ++paints;
     }
     return false;

@@ -130,7 +130,7 @@ TEST(PngPack, EveryImageIsFoundWhereverItsRecordLiesInTheIndex) {
   pack.Load(archive, 1u);
 
   const struct {
-    std::int32_t id;
+    std::int32_t id = 0;
     QColor colour;
   } cases[] = {{1, QColor(255, 0, 0)}, {2, QColor(0, 255, 0)}, {3, QColor(0, 0, 255)}};
   for (const auto& c : cases) {
@@ -152,7 +152,7 @@ TEST(PngPack, PrefetchedImagesAreTheImagesGetImageDecodesAndFailTheSameWay) {
   pack.Prefetch({1, 2, 4, 99});
 
   const struct {
-    std::int32_t id;
+    std::int32_t id = 0;
     std::string problem;
     QColor colour;  // what the image shows afterwards
   } cases[] = {

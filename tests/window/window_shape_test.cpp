@@ -208,7 +208,7 @@ TEST_F(LauncherShape, AfterADragFromAnyKindOfControlTheControlsStayAboveThePictu
   TMainForm& interactive = forms.interactive();
   MainFormControls& c = forms.controls();
   const struct {
-    const char* what;
+    const char* what = nullptr;
     TMainForm& window;
     QPoint at;
   } drags[] = {
