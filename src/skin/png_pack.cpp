@@ -19,36 +19,69 @@ std::uint32_t LittleEndian32(std::string_view bytes, std::size_t at) {
   return value;
 }
 
+// What walking the index from the end of part of the body found.
+enum class IndexWalk { Found, NeedsMore, Damaged };
+
 // Walks the index backwards from the body's end and stops after the record
-// with offset 0.
-std::optional<std::vector<TEntry>> ReadIndex(std::string_view body) {
-  std::vector<TEntry> index;
-  for (std::size_t end = body.size(); end >= kPackRecordSize; end -= kPackRecordSize) {
+// with offset 0. `tail` is the plain end of a body of bodySize bytes (the
+// whole body, or its last bytes): a walk that leaves a shorter tail before
+// the offset-0 record needs more of it.
+IndexWalk ReadIndex(std::string_view tail, std::size_t bodySize, std::vector<TEntry>& index) {
+  index.clear();
+  for (std::size_t end = tail.size(); end >= kPackRecordSize; end -= kPackRecordSize) {
     const std::size_t at = end - kPackRecordSize;
-    const TEntry entry{static_cast<std::int32_t>(LittleEndian32(body, at)),
-                       LittleEndian32(body, at + 4), LittleEndian32(body, at + 8)};
-    if (entry.offset >= body.size()) return std::nullopt;
+    const TEntry entry{static_cast<std::int32_t>(LittleEndian32(tail, at)),
+                       LittleEndian32(tail, at + 4), LittleEndian32(tail, at + 8)};
+    if (entry.offset >= bodySize) return IndexWalk::Damaged;
     index.push_back(entry);
-    if (entry.offset == 0) return index;
+    if (entry.offset == 0) return IndexWalk::Found;
   }
-  return std::nullopt;
+  return tail.size() < bodySize ? IndexWalk::NeedsMore : IndexWalk::Damaged;
+}
+
+// A stored pack whose digest matched, with its index.
+struct CheckedPack {
+  PackDigest digest{};
+  std::size_t bodySize = 0;
+  std::vector<TEntry> index;
+};
+
+// Checks the stored pack without a plain copy of its body: the digest is
+// taken a block at a time, and only the end that holds the index is
+// unscrambled.
+std::optional<CheckedPack> CheckPack(std::string_view stored) {
+  CheckedPack pack;
+  if (stored.size() < pack.digest.size()) return std::nullopt;
+  pack.bodySize = stored.size() - pack.digest.size();
+  std::copy(stored.begin() + static_cast<std::ptrdiff_t>(pack.bodySize), stored.end(),
+            pack.digest.begin());
+  const std::string_view body = stored.substr(0, pack.bodySize);
+  if (UnmaskedSha1Of(body, pack.digest) != pack.digest) return std::nullopt;
+  // A pack has a few dozen records: the first tail usually holds them all.
+  for (std::size_t tailSize = 64 * kPackRecordSize;; tailSize *= 2) {
+    const std::size_t from = pack.bodySize - std::min(tailSize, pack.bodySize);
+    std::string tail(body.substr(from));
+    ApplyPackMask(tail, pack.digest, from);
+    switch (ReadIndex(tail, pack.bodySize, pack.index)) {
+      case IndexWalk::Found:
+        return pack;
+      case IndexWalk::Damaged:
+        return std::nullopt;
+      case IndexWalk::NeedsMore:
+        break;
+    }
+  }
 }
 
 }  // namespace
 
 std::optional<PngPackContent> ReadPngPack(std::string_view stored) {
-  PackDigest digest{};
-  if (stored.size() < digest.size()) return std::nullopt;
-  const std::size_t bodySize = stored.size() - digest.size();
-  std::copy(stored.begin() + static_cast<std::ptrdiff_t>(bodySize), stored.end(), digest.begin());
-
+  std::optional<CheckedPack> checked = CheckPack(stored);
+  if (!checked) return std::nullopt;
   PngPackContent content;
-  content.body.assign(stored.substr(0, bodySize));
-  ApplyPackMask(content.body, digest);
-  if (Sha1Of(content.body) != digest) return std::nullopt;
-  std::optional<std::vector<TEntry>> index = ReadIndex(content.body);
-  if (!index) return std::nullopt;
-  content.index = std::move(*index);
+  content.body.assign(stored.substr(0, checked->bodySize));
+  ApplyPackMask(content.body, checked->digest);
+  content.index = std::move(checked->index);
   return content;
 }
 
@@ -69,13 +102,11 @@ void TPngPack::Load(const platform::ResourceArchive& archive,
   const std::optional<std::string_view> stored =
       archive.Find(platform::ResourceType::RcData, *name);
   if (!stored) platform::ExitProcess(kDamagedPackExitCode);
-  // Checked whole once; the plain body is not kept.
-  std::optional<PngPackContent> content = ReadPngPack(*stored);
-  if (!content) platform::ExitProcess(kDamagedPackExitCode);
-  index_ = std::move(content->index);
-  imagesEnd_ = content->body.size() - index_.size() * kPackRecordSize;
-  std::copy(stored->end() - static_cast<std::ptrdiff_t>(digest_.size()), stored->end(),
-            digest_.begin());
+  std::optional<CheckedPack> checked = CheckPack(*stored);
+  if (!checked) platform::ExitProcess(kDamagedPackExitCode);
+  index_ = std::move(checked->index);
+  digest_ = checked->digest;
+  imagesEnd_ = checked->bodySize - index_.size() * kPackRecordSize;
   ownArchive_ = &archive == &platform::ResourceArchive::Own();
   if (ownArchive_) {
     ownStored_ = *stored;

@@ -142,6 +142,20 @@ TEST(PngPack, EveryImageIsFoundWhereverItsRecordLiesInTheIndex) {
   EXPECT_EQ(ProblemOf(pack, 9, image), "Invalid PNG file");
 }
 
+TEST(PngPack, AnIndexOfManyRecordsIsReadWhole) {
+  std::vector<skin::PackedImage> images;
+  for (std::int32_t id = 0; id < 300; ++id) images.push_back({id, id % 2 == 0 ? kRed : kGreen});
+  skin::TPngPack pack;
+  pack.Load(ArchiveWithPack(skin::WritePngPack(images)), 1u);
+
+  EXPECT_EQ(pack.Index().size(), 300u);
+  skin::PngImage image;
+  for (const std::int32_t id : {0, 1, 150, 299}) {
+    ASSERT_EQ(ProblemOf(pack, id, image), "no error") << id;
+    EXPECT_EQ(ColourOf(image), id % 2 == 0 ? QColor(255, 0, 0) : QColor(0, 255, 0)) << id;
+  }
+}
+
 TEST(PngPack, PrefetchedImagesAreTheImagesGetImageDecodesAndFailTheSameWay) {
   // Record 4 points into the middle of the green picture.
   const ResourceArchive archive = ArchiveWithPack(SealPack(kRed + kGreen + PackRecord(1, 0, 0) +
