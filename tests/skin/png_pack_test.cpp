@@ -144,6 +144,7 @@ TEST(PngPack, EveryImageIsFoundWhereverItsRecordLiesInTheIndex) {
 
 TEST(PngPack, AnIndexOfManyRecordsIsReadWhole) {
   std::vector<skin::PackedImage> images;
+  images.reserve(300);
   for (std::int32_t id = 0; id < 300; ++id) images.push_back({id, id % 2 == 0 ? kRed : kGreen});
   skin::TPngPack pack;
   pack.Load(ArchiveWithPack(skin::WritePngPack(images)), 1u);
