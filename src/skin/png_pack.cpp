@@ -97,7 +97,6 @@ void TPngPack::Load(const std::optional<platform::ResourceName>& name) {
 void TPngPack::Load(const platform::ResourceArchive& archive,
                     const std::optional<platform::ResourceName>& name) {
   if (!name) return;
-  prefetched_.clear();  // waits for helpers still reading the pack
   *this = TPngPack();
   const std::optional<std::string_view> stored =
       archive.Find(platform::ResourceType::RcData, *name);
@@ -122,25 +121,9 @@ const TEntry* TPngPack::Find(std::int32_t id) const {
 }
 
 void TPngPack::GetImage(std::int32_t id, PngImage& image) const {
-  if (const auto pending = prefetched_.find(id); pending != prefetched_.end()) {
-    std::future<PngImage> decoded = std::move(pending->second);
-    prefetched_.erase(pending);
-    image = decoded.get();
-    return;
-  }
   const TEntry* entry = Find(id);
   if (!entry) throw platform::Exception("No such image!");
   image = PngImage::Read(ImageBytes(entry->offset));
-}
-
-void TPngPack::Prefetch(const std::vector<std::int32_t>& ids) {
-  for (const std::int32_t id : ids) {
-    const TEntry* entry = Find(id);
-    if (!entry || prefetched_.contains(id)) continue;
-    prefetched_[id] = std::async(std::launch::async, [this, offset = entry->offset] {
-      return PngImage::Read(ImageBytes(offset));
-    });
-  }
 }
 
 std::string TPngPack::ImageBytes(std::uint32_t offset) const {

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <future>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +52,7 @@ std::optional<PngPackContent> ReadPngPack(std::string_view stored);
 // The launcher's skin pictures by id. It keeps the pack as stored, scrambled
 // (in the process's own archive, which lives as long as the process, it
 // keeps no copy at all), and unscrambles an image's bytes when the image is
-// asked for. Only the UI thread calls it (Prefetch's helpers only read).
+// asked for. Only the UI thread uses it.
 class TPngPack {
  public:
   // Empty; with a name it loads that resource right away.
@@ -75,12 +73,6 @@ class TPngPack {
   // when the bytes there are no PNG file; `image` is untouched then.
   void GetImage(std::int32_t id, PngImage& image) const;
 
-  // Starts decoding the images of these ids on helper threads, for pictures
-  // asked for soon after while the UI thread does other work: GetImage of
-  // such an id takes its image once, waiting for it if need be. Ids with no
-  // record are left to GetImage to report.
-  void Prefetch(const std::vector<std::int32_t>& ids);
-
   const std::vector<TEntry>& Index() const { return index_; }
 
  private:
@@ -98,8 +90,6 @@ class TPngPack {
   PackDigest digest_{};
   // Where the images end and the index begins.
   std::size_t imagesEnd_ = 0;
-  // Last, so that it goes first: its helpers read the members above.
-  mutable std::map<std::int32_t, std::future<PngImage>> prefetched_;
 };
 
 }  // namespace skin

@@ -88,16 +88,6 @@ void ApplyLanguage(LanguageTargets targets, int languageBase, const std::u16stri
   }
 }
 
-std::vector<std::int32_t> LanguagePictureIds(int languageBase) {
-  std::vector<std::int32_t> ids;
-  for (std::size_t i = 0; i < kPictureSlots.size(); ++i) {
-    if (kPictureSlots[i] != Slot::Hover) {
-      ids.push_back(languageBase + kFullCheckDisabled + static_cast<int>(i));
-    }
-  }
-  return ids;
-}
-
 Qt::LayoutDirection LanguageDirection(const Texts& texts) {
   return QString::fromStdU16String(texts.Get(text_id::kCheckingFiles)).isRightToLeft()
              ? Qt::RightToLeft

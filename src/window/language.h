@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "engine/texts.h"
 #include "platform/resources.h"
@@ -26,10 +24,6 @@ struct LanguageTargets {
 // pictures of Full check and Start from the image pack (their hover pictures
 // once first needed: the pack must outlive the controls).
 void ApplyLanguage(LanguageTargets targets, int languageBase, const std::u16string& argument);
-
-// The ids of the pack images ApplyLanguage decodes at once for that language
-// (the hover pictures wait for the pointer).
-std::vector<std::int32_t> LanguagePictureIds(int languageBase);
 
 // The direction of a language's sentences: right-to-left when its first
 // status text is (Arabic, for one).

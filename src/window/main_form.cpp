@@ -111,9 +111,6 @@ void TMainForm::BackgroundLayer() {
   skin::PngImage picture;
   imagePack_ = std::make_shared<skin::TPngPack>();
   imagePack_->Load(*environment_.resources, kImagePackId);
-  // The interactive window applies the first language next: its pictures
-  // (Start's a large strip) decode meanwhile, beside the background.
-  imagePack_->Prefetch(LanguagePictureIds(0));
   imagePack_->GetImage(kBackgroundImage, picture);
   setFixedSize(picture.Width(), picture.Height());
   layer_ = PremultipliedPixels(picture);

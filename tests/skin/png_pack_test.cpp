@@ -157,37 +157,6 @@ TEST(PngPack, AnIndexOfManyRecordsIsReadWhole) {
   }
 }
 
-TEST(PngPack, PrefetchedImagesAreTheImagesGetImageDecodesAndFailTheSameWay) {
-  // Record 4 points into the middle of the green picture.
-  const ResourceArchive archive = ArchiveWithPack(SealPack(kRed + kGreen + PackRecord(1, 0, 0) +
-                                                           PackRecord(2, 0, at(kRed.size())) +
-                                                           PackRecord(4, 0, at(kRed.size() + 3))));
-  skin::TPngPack pack;
-  pack.Load(archive, 1u);
-  pack.Prefetch({1, 2, 4, 99});
-
-  const struct {
-    std::int32_t id = 0;
-    std::string problem;
-    QColor colour;  // what the image shows afterwards
-  } cases[] = {
-      {1, "no error", QColor(255, 0, 0)},         {2, "no error", QColor(0, 255, 0)},
-      {1, "no error", QColor(255, 0, 0)},  // asked again: decoded again
-      {4, "Invalid PNG file", QColor(255, 0, 0)}, {99, "No such image!", QColor(255, 0, 0)},
-  };
-  skin::PngImage image;
-  for (const auto& c : cases) {
-    EXPECT_EQ(ProblemOf(pack, c.id, image), c.problem) << c.id;
-    EXPECT_EQ(ColourOf(image), c.colour) << c.id;
-  }
-
-  // A new pack replaces what was prefetched from the old one.
-  pack.Prefetch({1});
-  pack.Load(ArchiveWithPack(skin::WritePngPack({{1, kBlue}})), 1u);
-  EXPECT_EQ(ProblemOf(pack, 1, image), "no error");
-  EXPECT_EQ(ColourOf(image), QColor(0, 0, 255));
-}
-
 TEST(PngPack, EachLoadReplacesTheContentAndLoadWithoutNameKeepsIt) {
   const ResourceArchive first = ArchiveWithPack(skin::WritePngPack({{1, kRed}, {2, kGreen}}));
   const ResourceArchive second = ArchiveWithPack(skin::WritePngPack({{3, kBlue}}));
