@@ -1,12 +1,13 @@
 #include "platform/resources.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 
 #include "platform/file.h"
 #include "platform/locale_compare.h"
@@ -121,19 +122,46 @@ struct FoundArchive {
   std::uint64_t size = 0;
 };
 
+// A whole file mapped read-only for as long as the object lives: the archive
+// is checked and its resources copied out where the file lies, with no copy
+// of the whole archive first. Empty when the file cannot be mapped.
+class MappedFile {
+ public:
+  explicit MappedFile(const std::filesystem::path& file) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
+      const auto size = static_cast<std::size_t>(status.st_size);
+      void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
+      if (at != MAP_FAILED) {
+        data_ = at;
+        size_ = size;
+      }
+    }
+    ::close(descriptor);
+  }
+  ~MappedFile() {
+    if (data_) ::munmap(data_, size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  std::string_view Bytes() const { return {static_cast<const char*>(data_), size_}; }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // Reads only the archive at the file's end. Anything that does not check out
 // gives nothing.
 std::optional<FoundArchive> FindArchive(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  in.seekg(0, std::ios::end);
-  const std::streamoff fileSize = in.tellg();
-  if (fileSize < static_cast<std::streamoff>(kTrailerSize)) return std::nullopt;
+  const MappedFile mapped(file);
+  const std::string_view bytes = mapped.Bytes();
+  if (bytes.size() < kTrailerSize) return std::nullopt;
 
-  std::string trailer(kTrailerSize, '\0');
-  in.seekg(fileSize - static_cast<std::streamoff>(kTrailerSize));
-  if (!in.read(trailer.data(), static_cast<std::streamsize>(trailer.size()))) return std::nullopt;
-  ByteReader fields(trailer);
+  ByteReader fields(bytes.substr(bytes.size() - kTrailerSize));
   std::uint64_t indexOffset = 0;
   std::uint64_t indexSize = 0;
   std::uint64_t archiveSize = 0;
@@ -145,24 +173,19 @@ std::optional<FoundArchive> FindArchive(const std::filesystem::path& file) {
   fields.Number(crc, 4);
   fields.Bytes(magic, sizeof kMagic);
   if (magic != std::string_view(kMagic, sizeof kMagic)) return std::nullopt;
-  if (archiveSize < kTrailerSize || archiveSize > static_cast<std::uint64_t>(fileSize)) {
-    return std::nullopt;
-  }
+  if (archiveSize < kTrailerSize || archiveSize > bytes.size()) return std::nullopt;
   const std::uint64_t bodySize = archiveSize - kTrailerSize;
   if (indexOffset > bodySize || indexSize != bodySize - indexOffset) return std::nullopt;
 
-  std::string body(bodySize, '\0');
-  in.seekg(fileSize - static_cast<std::streamoff>(archiveSize));
-  if (!in.read(body.data(), static_cast<std::streamsize>(body.size()))) return std::nullopt;
+  const std::string_view body = bytes.substr(bytes.size() - archiveSize, bodySize);
   if (Crc32(body) != crc) return std::nullopt;
 
-  const std::string_view view(body);
-  ByteReader index(view.substr(indexOffset));
+  ByteReader index(body.substr(indexOffset));
   FoundArchive found;
   found.size = archiveSize;
   while (!index.AtEnd()) {
     Resource resource;
-    if (!ParseEntry(index, view.substr(0, indexOffset), resource)) return std::nullopt;
+    if (!ParseEntry(index, body.substr(0, indexOffset), resource)) return std::nullopt;
     found.resources.push_back(std::move(resource));
   }
   return found;

@@ -1,6 +1,9 @@
 #include "skin/frame_strip.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/exception.h"
 
@@ -8,19 +11,26 @@ namespace skin {
 namespace {
 
 constexpr int kBytesPerPixel = 4;  // RGBA8888
-constexpr int kColourBytes = 3;    // alpha stays out of the difference
 
-// target's colour bytes ^= those of source's rows from sourceTop on.
+// The bytes of one pixel that take part in the difference: red, green and
+// blue; alpha stays out.
+std::uint32_t ColourMask() {
+  constexpr std::array<unsigned char, kBytesPerPixel> kMaskBytes{0xFF, 0xFF, 0xFF, 0x00};
+  std::uint32_t mask = 0;
+  std::memcpy(&mask, kMaskBytes.data(), sizeof mask);
+  return mask;
+}
+
+// target's colour bytes ^= those of source's rows from sourceTop on, a whole
+// pixel at a time: the animation runs this on every frame.
 void XorColours(QImage& target, const QImage& source, int sourceTop) {
+  const std::uint32_t mask = ColourMask();
   const int width = target.width();
   for (int row = 0; row < target.height(); ++row) {
-    uchar* into = target.scanLine(row);
-    const uchar* from = source.constScanLine(sourceTop + row);
-    for (int column = 0; column < width; ++column) {
-      for (int byte = 0; byte < kColourBytes; ++byte) {
-        into[kBytesPerPixel * column + byte] ^= from[kBytesPerPixel * column + byte];
-      }
-    }
+    auto* into = reinterpret_cast<std::uint32_t*>(target.scanLine(row));
+    const auto* from =
+        reinterpret_cast<const std::uint32_t*>(source.constScanLine(sourceTop + row));
+    for (int column = 0; column < width; ++column) into[column] ^= from[column] & mask;
   }
 }
 

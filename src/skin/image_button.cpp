@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -89,7 +90,13 @@ void TImgBtn::SetUpPict(const PngImage& image) {
   Preprocess(image, upFrames_);
 }
 
+skin::Picture& TImgBtn::OverPict() {
+  DecodeOverPict();
+  return overPict_;
+}
+
 void TImgBtn::SetOverPict(const PngImage& image) {
+  pendingOver_ = nullptr;
   overPict_.Assign(image);
   Preprocess(image, overFrames_);
 }
@@ -102,6 +109,21 @@ void TImgBtn::SetDownPict(const PngImage& image) {
 void TImgBtn::SetDisPict(const PngImage& image) {
   disPict_.Assign(image);
   Preprocess(image, disFrames_);
+}
+
+void TImgBtn::SetOverPictLater(std::function<PngImage()> decode) {
+  pendingOver_ = std::move(decode);
+}
+
+void TImgBtn::DecodeOverPict() {
+  if (!pendingOver_) return;
+  const std::function<PngImage()> decode = std::move(pendingOver_);
+  pendingOver_ = nullptr;
+  try {
+    SetOverPict(decode());
+  } catch (const std::exception& error) {
+    platform::ShowException(error);
+  }
 }
 
 void TImgBtn::OnTimer() {
@@ -120,6 +142,7 @@ void TImgBtn::OnTimer() {
       ShowFrameOr(downFrames_, downPict_);
       break;
     case isOver:
+      DecodeOverPict();
       ShowFrameOr(overFrames_, overPict_);
       break;
     case isUp:
@@ -160,6 +183,7 @@ void TImgBtn::MouseUp(Qt::MouseButton button) {
 
 void TImgBtn::OnMouseEnter() {
   if (!enabled_ || pressed_) return;
+  DecodeOverPict();
   ShowFrameOr(overFrames_, overPict_);
   state_ = isOver;
 }
@@ -172,12 +196,12 @@ void TImgBtn::OnMouseLeave() {
 
 void TImgBtn::paintEvent(QPaintEvent* event) {
   if (picture_.Empty()) return;
-  // Only the part to repaint is premultiplied, the form the painter blends
-  // fastest: a whole strip on show is far larger than what the window shows.
+  // Only the part to repaint is drawn (a whole strip on show is far larger
+  // than what the window shows); the painter premultiplies it as it blends,
+  // which spares a converted copy on every animation frame.
   const QRect area = event->rect().intersected(picture_.Pixels().rect());
   QPainter painter(this);
-  painter.drawImage(area.topLeft(), picture_.Pixels().copy(area).convertToFormat(
-                                        QImage::Format_ARGB32_Premultiplied));
+  painter.drawImage(area.topLeft(), picture_.Pixels(), area);
 }
 
 void TImgBtn::mousePressEvent(QMouseEvent* event) {
@@ -231,6 +255,9 @@ void TImgBtn::ShowFrameOr(StripFrames& frames, const skin::Picture& picture) {
     // A list holds FramesCount frames as they were cut; a new count restarts
     // the index at 0 and recuts before the index moves on.
     LAUNCHER_ASSERT(frameIndex_ < frames.Count());
+    // Let go of the frame on show first: the next one is then built in its
+    // pixels, not in a copy of them, on every tick.
+    picture_ = PngImage();
     SetPicture(frames.Frame(frameIndex_));
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QTimer>
 #include <QWidget>
@@ -55,7 +56,8 @@ class TImgBtn : public QWidget {
   void SetInterval(std::uint32_t milliseconds);
 
   skin::Picture& UpPict() { return upPict_; }
-  skin::Picture& OverPict() { return overPict_; }
+  // Runs a decode SetOverPictLater left waiting first.
+  skin::Picture& OverPict();
   skin::Picture& DownPict() { return downPict_; }
   skin::Picture& DisPict() { return disPict_; }
   // Copy the image into the state picture (whose change notification cuts
@@ -65,6 +67,12 @@ class TImgBtn : public QWidget {
   void SetOverPict(const PngImage& image);
   void SetDownPict(const PngImage& image);
   void SetDisPict(const PngImage& image);
+  // SetOverPict with the image that `decode` gives, once the hover picture is
+  // first needed (the pointer comes over the button, or OverPict is asked
+  // for): a hover strip costs as much to decode and to hold as the normal
+  // one, and many runs never show it. A decode that raises is reported to the
+  // user; the button then keeps the hover picture it had.
+  void SetOverPictLater(std::function<PngImage()> decode);
 
   int Tag() const { return tag_; }
   void SetTag(int tag) { tag_ = tag; }
@@ -106,6 +114,8 @@ class TImgBtn : public QWidget {
   // Shows frame FrameIndex of frames, or the whole picture when the state has
   // no frames.
   void ShowFrameOr(StripFrames& frames, const skin::Picture& picture);
+  // Runs the decode SetOverPictLater left waiting, if any.
+  void DecodeOverPict();
 
   skin::Picture overPict_;
   skin::Picture downPict_;
@@ -115,6 +125,7 @@ class TImgBtn : public QWidget {
   StripFrames downFrames_;
   StripFrames upFrames_;
   StripFrames disFrames_;
+  std::function<PngImage()> pendingOver_;
 
   PngImage picture_;
   bool autoSize_ = false;

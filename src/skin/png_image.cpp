@@ -80,6 +80,8 @@ PngImage PngImage::Read(std::string_view bytes) {
                            static_cast<int>(file.size()), "PNG")) {
     throw platform::Exception("Invalid PNG file");
   }
+  // In place where the decoder's format allows it: a Start strip is megabytes.
+  pixels.convertTo(QImage::Format_RGBA8888);
   return PngImage(pixels, DeclaredTransparency(file));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/resources.h"
+#include "skin/pack_digest.h"
 #include "skin/png_image.h"
 
 namespace skin {
@@ -48,7 +49,10 @@ struct PngPackContent {
 // walk leaves the body, or an offset outside the body.
 std::optional<PngPackContent> ReadPngPack(std::string_view stored);
 
-// The launcher's skin pictures by id. Only the UI thread uses it.
+// The launcher's skin pictures by id. It keeps the pack as stored, scrambled
+// (in the process's own archive, which lives as long as the process, it
+// keeps no copy at all), and unscrambles an image's bytes when the image is
+// asked for. Only the UI thread uses it.
 class TPngPack {
  public:
   // Empty; with a name it loads that resource right away.
@@ -69,10 +73,23 @@ class TPngPack {
   // when the bytes there are no PNG file; `image` is untouched then.
   void GetImage(std::int32_t id, PngImage& image) const;
 
-  const std::vector<TEntry>& Index() const { return content_.index; }
+  const std::vector<TEntry>& Index() const { return index_; }
 
  private:
-  PngPackContent content_;
+  const TEntry* Find(std::int32_t id) const;
+  std::string_view Stored() const { return ownArchive_ ? ownStored_ : copiedStored_; }
+  // The plain bytes of the image at that offset: up to the next image, or
+  // to the index when a record points into the middle of another image.
+  std::string ImageBytes(std::uint32_t offset) const;
+  std::string Unmasked(std::size_t from, std::size_t to) const;
+
+  std::vector<TEntry> index_;
+  bool ownArchive_ = false;
+  std::string_view ownStored_;
+  std::string copiedStored_;
+  PackDigest digest_{};
+  // Where the images end and the index begins.
+  std::size_t imagesEnd_ = 0;
 };
 
 }  // namespace skin

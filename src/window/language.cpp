@@ -15,6 +15,11 @@ constexpr int kFullCheckDisabled = 50;
 // enabled for the normal picture); hover pictures wait for the pointer.
 enum class Slot { Disabled, Normal, Hover };
 
+// The pack images of a language, from languageBase + kFullCheckDisabled on:
+// Full check's three, then Start's.
+constexpr std::array kPictureSlots{Slot::Disabled, Slot::Normal, Slot::Hover,
+                                   Slot::Disabled, Slot::Normal, Slot::Hover};
+
 void AssignPicture(skin::TImgBtn& button, Slot slot, const skin::PngImage& image) {
   switch (slot) {
     case Slot::Disabled:
@@ -30,6 +35,16 @@ void AssignPicture(skin::TImgBtn& button, Slot slot, const skin::PngImage& image
       button.SetOverPict(image);
       break;
   }
+}
+
+// Hover pictures are decoded when the pointer first comes: most runs never
+// show them, and Start's is a strip as large as its normal one.
+void AssignHoverLater(skin::TImgBtn& button, const skin::TPngPack& pack, int id) {
+  button.SetOverPictLater([&pack, id] {
+    skin::PngImage image;
+    pack.GetImage(id, image);
+    return image;
+  });
 }
 
 }  // namespace
@@ -60,17 +75,16 @@ void ApplyLanguage(LanguageTargets targets, int languageBase, const std::u16stri
   c.totalProgress->SetCaption(
       QString::fromStdU16String(targets.texts.Get(text_id::kTotalProgress)));
 
-  const std::array<std::pair<skin::TImgBtn*, Slot>, 6> table{{
-      {c.FullCheckBtn, Slot::Disabled},
-      {c.FullCheckBtn, Slot::Normal},
-      {c.FullCheckBtn, Slot::Hover},
-      {c.StartBtn, Slot::Disabled},
-      {c.StartBtn, Slot::Normal},
-      {c.StartBtn, Slot::Hover},
-  }};
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    targets.imagePack.GetImage(languageBase + kFullCheckDisabled + static_cast<int>(i), image);
-    AssignPicture(*table[i].first, table[i].second, image);
+  const std::array<skin::TImgBtn*, 2> buttons{c.FullCheckBtn, c.StartBtn};
+  for (std::size_t i = 0; i < kPictureSlots.size(); ++i) {
+    skin::TImgBtn& button = *buttons[i / 3];
+    const int id = languageBase + kFullCheckDisabled + static_cast<int>(i);
+    if (kPictureSlots[i] == Slot::Hover) {
+      AssignHoverLater(button, targets.imagePack, id);
+      continue;
+    }
+    targets.imagePack.GetImage(id, image);
+    AssignPicture(button, kPictureSlots[i], image);
   }
 }
 

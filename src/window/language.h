@@ -21,7 +21,8 @@ struct LanguageTargets {
 // negative) and the labels' face unless the status Tag is 0, the two progress
 // captions, the direction of the labels that carry the language's words (the
 // amount and speed lines are numbers and stay left-to-right), and the
-// pictures of Full check and Start from the image pack.
+// pictures of Full check and Start from the image pack (their hover pictures
+// once first needed: the pack must outlive the controls).
 void ApplyLanguage(LanguageTargets targets, int languageBase, const std::u16string& argument);
 
 // The direction of a language's sentences: right-to-left when its first

@@ -16,6 +16,7 @@
 #include "window/catalogue_fonts.h"
 #include "window/drag_mask.h"
 #include "window/game_start.h"
+#include "window/input_shape.h"
 #include "window/label_fonts.h"
 #include "window/language.h"
 #include "window/scratch_memory.h"
@@ -53,8 +54,12 @@ TMainForm::TMainForm(LauncherEnvironment environment)
       QString::fromUtf8(kMainForm.fontFace.data(), static_cast<int>(kMainForm.fontFace.size())));
   font.setPixelSize(kMainForm.fontPixelSize);
   setFont(font);
-  controls_ = BuildMainFormControls(*this, *environment_.resources,
-                                    [this](Action action) { OnAction(action); });
+  // The background window shows the picture alone: it never has controls,
+  // so it does not decode their pictures either.
+  if (!IsBackground()) {
+    controls_ = BuildMainFormControls(*this, *environment_.resources,
+                                      [this](Action action) { OnAction(action); });
+  }
 }
 
 TMainForm::~TMainForm() {
@@ -111,12 +116,6 @@ void TMainForm::BackgroundLayer() {
   layer_ = PremultipliedPixels(picture);
   // Presses on fully transparent pixels go to whatever lies behind.
   setMask(PixelsByAlpha(layer_, AlphaPixels::Visible));
-  // Last made, first deleted.
-  while (!controls_.list.empty()) {
-    delete controls_.list.back().widget;
-    controls_.list.pop_back();
-  }
-  controls_ = MainFormControls();
   update();
 }
 
@@ -144,15 +143,17 @@ void TMainForm::InteractiveSetUp() {
 
   std::vector<ShapedControl> shaped;
   std::vector<QRect> dragAreas;
+  QRegion controlRects(controls_.Panel1->geometry());
   for (const MainFormControls::Entry& entry : controls_.list) {
     QWidget& control = *entry.widget;
     if (control.isHidden() || &control == controls_.background) continue;
     const auto* button = qobject_cast<const skin::TImgBtn*>(&control);
     shaped.push_back({control.geometry(), button ? &button->Picture() : nullptr});
+    controlRects += control.geometry();
     if (ControlTag(control) != 0 && !button) dragAreas.push_back(control.geometry());
   }
   region_ = BuildWindowRegion(controls_.Panel1->geometry(), shaped);
-  setMask(region_);
+  ShapeAlphaWindow(*this, region_, controlRects);
 
   const Settings& settings = ProcessSettings();
   taskbar_ = TaskbarProgress::Create(settings.shortcutName.empty()

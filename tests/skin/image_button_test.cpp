@@ -51,6 +51,7 @@ QColor FrameColour(int s, int k) {
 
 skin::PngImage Strip(int s, int frames) {
   std::vector<skin::PngImage> list;
+  list.reserve(static_cast<std::size_t>(frames));
   for (int k = 0; k < frames; ++k) list.push_back(Solid(4, 3, FrameColour(s, k)));
   return skin::EncodeFrameStrip(list);
 }
@@ -231,6 +232,55 @@ TEST_F(ImageButton, StripOfTheWrongHeightIsReportedAndShownWhole) {
   EXPECT_EQ(button.size(), QSize(293, 4000));
 }
 
+TEST_F(ImageButton, HoverPictureGivenLaterIsDecodedOnceWhenThePointerFirstComes) {
+  AssignStrips();
+  int decodes = 0;
+  button.SetOverPictLater([&decodes] {
+    ++decodes;
+    return Strip(4, 3);
+  });
+  for (int tick = 0; tick < 4; ++tick) button.OnTimer();
+  Press(button);
+  Release(button);
+  EXPECT_EQ(decodes, 0) << "nothing asked for the hover picture yet";
+
+  Enter(button);
+  EXPECT_EQ(decodes, 1);
+  EXPECT_EQ(Shown(button), FrameColour(4, button.FrameIndex()));
+  button.OnTimer();
+  Leave(button);
+  Enter(button);
+  EXPECT_EQ(Shown(button), FrameColour(4, button.FrameIndex()));
+  EXPECT_EQ(button.OverPict().Image().Pixels(), Strip(4, 3).Pixels());
+  EXPECT_EQ(decodes, 1);
+
+  // A picture set plainly replaces one still waiting, which is never decoded.
+  button.SetOverPictLater([&decodes] {
+    ++decodes;
+    return Strip(5, 3);
+  });
+  button.SetOverPict(Strip(0, 3));
+  EXPECT_EQ(button.OverPict().Image().Pixels(), Strip(0, 3).Pixels());
+  EXPECT_EQ(decodes, 1);
+  EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(ImageButton, HoverPictureThatFailsToDecodeIsReportedOnceAndTheOneBeforeStays) {
+  AssignStrips();
+  button.SetOverPictLater(
+      []() -> skin::PngImage { throw platform::Exception("Invalid PNG file"); });
+  Enter(button);
+  const auto shown = messages.Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Invalid PNG file");
+  EXPECT_EQ(shown[0].icon, platform::MessageIcon::Error);
+  EXPECT_EQ(button.OverPict().Image().Pixels(), Strip(0, 3).Pixels());
+  EXPECT_EQ(Shown(button), FrameColour(0, 0));
+  Leave(button);
+  Enter(button);
+  EXPECT_EQ(messages.Messages().size(), 1u);
+}
+
 TEST_F(ImageButton, ChangeNotificationFromAForeignPictureIsRefused) {
   skin::Picture foreign;
   foreign.SetOnChange([this](const skin::Picture& sender) { button.OnChange(sender); });
@@ -269,7 +319,7 @@ class PaintLog : public QObject {
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
-      painted += static_cast<QPaintEvent*>(event)->region();
+      painted += dynamic_cast<QPaintEvent*>(event)->region();
       ++paints;
     }
     return false;

@@ -42,6 +42,10 @@ QColor ColourOf(const skin::PngImage& image) {
   return image.Pixels().pixelColor(0, 0);
 }
 
+std::uint32_t at(std::size_t offset) {
+  return static_cast<std::uint32_t>(offset);
+}
+
 std::string ProblemOf(const skin::TPngPack& pack, std::int32_t id, skin::PngImage& image) {
   try {
     pack.GetImage(id, image);
@@ -113,6 +117,44 @@ TEST(PngPack, FailedRequestsLeaveTheImageAsItWas) {
   EXPECT_EQ(ProblemOf(pack, 2, image), "Invalid PNG file");
 
   EXPECT_EQ(ColourOf(image), QColor(255, 0, 0));
+}
+
+TEST(PngPack, EveryImageIsFoundWhereverItsRecordLiesInTheIndex) {
+  // Records out of address order, and one (id 9) that points into the
+  // middle of the red picture: red still reads whole, up to the index.
+  const ResourceArchive archive =
+      ArchiveWithPack(SealPack(kRed + kGreen + kBlue + PackRecord(1, 0, 0) +
+                               PackRecord(3, 0, at(kRed.size() + kGreen.size())) +
+                               PackRecord(9, 0, 5) + PackRecord(2, 0, at(kRed.size()))));
+  skin::TPngPack pack;
+  pack.Load(archive, 1u);
+
+  const struct {
+    std::int32_t id = 0;
+    QColor colour;
+  } cases[] = {{1, QColor(255, 0, 0)}, {2, QColor(0, 255, 0)}, {3, QColor(0, 0, 255)}};
+  for (const auto& c : cases) {
+    skin::PngImage image;
+    ASSERT_EQ(ProblemOf(pack, c.id, image), "no error") << c.id;
+    EXPECT_EQ(ColourOf(image), c.colour) << c.id;
+  }
+  skin::PngImage image;
+  EXPECT_EQ(ProblemOf(pack, 9, image), "Invalid PNG file");
+}
+
+TEST(PngPack, AnIndexOfManyRecordsIsReadWhole) {
+  std::vector<skin::PackedImage> images;
+  images.reserve(300);
+  for (std::int32_t id = 0; id < 300; ++id) images.push_back({id, id % 2 == 0 ? kRed : kGreen});
+  skin::TPngPack pack;
+  pack.Load(ArchiveWithPack(skin::WritePngPack(images)), 1u);
+
+  EXPECT_EQ(pack.Index().size(), 300u);
+  skin::PngImage image;
+  for (const std::int32_t id : {0, 1, 150, 299}) {
+    ASSERT_EQ(ProblemOf(pack, id, image), "no error") << id;
+    EXPECT_EQ(ColourOf(image), id % 2 == 0 ? QColor(255, 0, 0) : QColor(0, 255, 0)) << id;
+  }
 }
 
 TEST(PngPack, EachLoadReplacesTheContentAndLoadWithoutNameKeepsIt) {

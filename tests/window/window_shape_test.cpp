@@ -115,6 +115,9 @@ TEST_F(LauncherShape, TheRegionHoldsTheVisibleControlsLessTransparentButtonPixel
     }
   }
   EXPECT_GT(transparent, 0) << "the Start picture should have see-through parts";
+  // No compositor here (offscreen): the region is the window's mask and so
+  // clips drawing as well as presses.
+  EXPECT_EQ(forms.interactive().mask(), region);
 }
 
 TEST_F(LauncherShape, PressesMoveTheLauncherOnDragAreasAndReachTheButtonsElsewhere) {
@@ -205,7 +208,7 @@ TEST_F(LauncherShape, AfterADragFromAnyKindOfControlTheControlsStayAboveThePictu
   TMainForm& interactive = forms.interactive();
   MainFormControls& c = forms.controls();
   const struct {
-    const char* what;
+    const char* what = nullptr;
     TMainForm& window;
     QPoint at;
   } drags[] = {
