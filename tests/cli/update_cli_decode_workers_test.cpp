@@ -49,7 +49,21 @@ class UpdateCliDecodeWorkers : public ::testing::Test {
     return files;
   }
 
+  // Updates the empty folders serial_ (1 decode worker) and parallel_ (2)
+  // from the server; both runs must end in step with the same files.
+  std::pair<ProgramResult, ProgramResult> UpdateOnOneWorkerAndOnTwo(
+      const std::string& baseAddress) const {
+    std::pair<ProgramResult, ProgramResult> runs{Update(serial_, baseAddress, "1"),
+                                                 Update(parallel_, baseAddress, "2")};
+    EXPECT_EQ(runs.first.exitCode, 0) << runs.first.err;
+    EXPECT_EQ(runs.second.exitCode, 0) << runs.second.err;
+    EXPECT_TRUE(Files(parallel_) == Files(serial_));
+    return runs;
+  }
+
   TestSite site_;
+  TempFolder serial_;
+  TempFolder parallel_;
 };
 
 TEST_F(UpdateCliDecodeWorkers, OneWorkerAndTwoWriteTheSameFiles) {
@@ -62,17 +76,11 @@ TEST_F(UpdateCliDecodeWorkers, OneWorkerAndTwoWriteTheSameFiles) {
   site_.Publish();
   PhpServer server(site_.root());
 
-  TempFolder serial;
-  TempFolder parallel;
-  const ProgramResult one = Update(serial, server.BaseAddress(), "1");
-  const ProgramResult two = Update(parallel, server.BaseAddress(), "2");
+  const auto [one, two] = UpdateOnOneWorkerAndOnTwo(server.BaseAddress());
 
-  ASSERT_EQ(one.exitCode, 0) << one.err;
-  ASSERT_EQ(two.exitCode, 0) << two.err;
   EXPECT_EQ(two.out, one.out);
-  EXPECT_TRUE(Files(parallel) == Files(serial));
-  EXPECT_TRUE(ReadFileBytes(parallel / "big.dat") == large);
-  EXPECT_TRUE(ReadFileBytes(parallel / "data/middle.bin") == middle);
+  EXPECT_TRUE(ReadFileBytes(parallel_ / "big.dat") == large);
+  EXPECT_TRUE(ReadFileBytes(parallel_ / "data/middle.bin") == middle);
 }
 
 // The manifest gives the stream's exact size (a batch brings the entry): a
@@ -145,16 +153,10 @@ TEST_F(UpdateCliDecodeWorkers, ManySmallFilesComeOutTheSameOnOneWorkerAndOnTwo) 
   site_.Publish();
   PhpServer server(site_.root());
 
-  TempFolder serial;
-  TempFolder parallel;
-  const ProgramResult one = Update(serial, server.BaseAddress(), "1");
-  const ProgramResult two = Update(parallel, server.BaseAddress(), "2");
+  const auto [one, two] = UpdateOnOneWorkerAndOnTwo(server.BaseAddress());
 
-  ASSERT_EQ(one.exitCode, 0) << one.err;
-  ASSERT_EQ(two.exitCode, 0) << two.err;
-  EXPECT_TRUE(Files(parallel) == Files(serial));
   for (const auto& [path, content] : files) {
-    EXPECT_TRUE(ReadFileBytes(parallel / Slashed(path)) == content) << path;
+    EXPECT_TRUE(ReadFileBytes(parallel_ / Slashed(path)) == content) << path;
   }
   // Which entries a status line catches depends on timing; their order does not.
   for (const ProgramResult* run : {&one, &two}) {
