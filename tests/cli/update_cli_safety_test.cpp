@@ -14,10 +14,10 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <thread>
 
+#include "support/bz2_streams.h"
 #include "support/fault_server.h"
 #include "support/php_server.h"
 #include "support/run_program.h"
@@ -31,13 +31,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr std::int64_t kLarge = 9'437'185;  // fetched alone, by GET
-
-std::string RandomBytes(std::size_t count) {
-  std::mt19937 generator(11);
-  std::string bytes(count, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(generator());
-  return bytes;
-}
 
 // update-cli started in a child process whose file size is limited (0: no
 // limit), writing its output into files of `logs`.
@@ -79,7 +72,7 @@ class UpdateCliSafety : public ::testing::Test {
 
   // Publishes big.dat, a large entry of more than one bzip2 block, and returns its content.
   std::string PublishBigEntry() {
-    std::string content = RandomBytes(2'000'000);
+    std::string content = RandomBytes(2'000'000, 11);
     site_.Add({.path = "big.dat", .content = content, .size = kLarge});
     site_.Publish();
     return content;
@@ -246,7 +239,7 @@ TEST_F(UpdateCliSafety, PartialFilesOfAnEntryThatLeftTheManifestAreRemoved) {
 }
 
 TEST_F(UpdateCliSafety, AFullDiskLeavesTheOldFileAndSaysWhy) {
-  site_.Add({.path = "a.txt", .content = RandomBytes(300'000)});
+  site_.Add({.path = "a.txt", .content = RandomBytes(300'000, 11)});
   site_.Publish();
   player_.Write("a.txt", "the good old file");
   PhpServer server(site_.root());

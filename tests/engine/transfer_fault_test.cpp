@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "engine/downloader_thread.h"
 #include "engine/partial_files.h"
+#include "support/bz2_streams.h"
 #include "support/fault_server.h"
 #include "support/temp_folder.h"
 #include "support/test_site.h"
@@ -26,14 +26,7 @@ using ::testing::HasSubstr;
 constexpr std::int64_t kLarge = 9'437'185;  // fetched alone, by GET
 // Random bytes: their bzip2 form is as large as they are, so a reply can
 // break in the middle of it.
-std::string RandomBytes(std::size_t count) {
-  std::mt19937 generator(7);
-  std::string bytes(count, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(generator());
-  return bytes;
-}
-
-const std::string kBig = RandomBytes(200'000);
+const std::string kBig = RandomBytes(200'000, 7);
 
 class TransferFault : public ::testing::Test {
  protected:
