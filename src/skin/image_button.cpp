@@ -38,13 +38,17 @@ TImgBtn::~TImgBtn() {
 }
 
 void TImgBtn::SetPicture(const PngImage& image) {
+  // The button's own rectangle, and only that, is repainted.
+  if (TakePicture(image)) update();
+}
+
+bool TImgBtn::TakePicture(const PngImage& image) {
   // A tick of a still picture shows the very pixels shown already: nothing
   // on screen changes, so nothing is repainted.
   const bool samePixels = image.Pixels().cacheKey() == picture_.Pixels().cacheKey();
   picture_ = image;
   FitPicture();
-  // The button's own rectangle, and only that, is repainted.
-  if (!samePixels) update();
+  return !samePixels;
 }
 
 void TImgBtn::SetAutoSize(bool on) {
@@ -83,6 +87,10 @@ void TImgBtn::SetInterval(std::uint32_t milliseconds) {
   interval_ = milliseconds;
   // QTimer takes an int: longer ticks than about 24 days wait that long.
   animTimer_.setInterval(static_cast<int>(std::min<std::uint32_t>(milliseconds, INT32_MAX)));
+}
+
+void TImgBtn::SetFramePresenter(std::unique_ptr<FramePresenter> presenter) {
+  presenter_ = std::move(presenter);
 }
 
 void TImgBtn::SetUpPict(const PngImage& image) {
@@ -258,7 +266,9 @@ void TImgBtn::ShowFrameOr(StripFrames& frames, const skin::Picture& picture) {
     // Let go of the frame on show first: the next one is then built in its
     // pixels, not in a copy of them, on every tick.
     picture_ = PngImage();
-    SetPicture(frames.Frame(frameIndex_));
+    const PngImage& frame = frames.Frame(frameIndex_);
+    if (!TakePicture(frame)) return;
+    if (!presenter_ || !presenter_->Show(frames.StripKey(), frameIndex_, frame)) update();
   }
 }
 

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QTimer>
 #include <QWidget>
 
+#include "skin/frame_presenter.h"
 #include "skin/frame_strip.h"
 #include "skin/picture.h"
 #include "skin/png_image.h"
@@ -54,6 +56,11 @@ class TImgBtn : public QWidget {
   std::uint32_t Interval() const { return interval_; }
   // The animation tick, in milliseconds.
   void SetInterval(std::uint32_t milliseconds);
+
+  // Frames of a strip are handed to the presenter first; only those it does
+  // not show repaint the button. The displayed picture follows them either
+  // way, so that a repaint for any other reason shows the frame on screen.
+  void SetFramePresenter(std::unique_ptr<FramePresenter> presenter);
 
   skin::Picture& UpPict() { return upPict_; }
   // Runs a decode SetOverPictLater left waiting first.
@@ -111,6 +118,9 @@ class TImgBtn : public QWidget {
   void Preprocess(const PngImage& picture, StripFrames& frames);
   // With AutoSize on, takes the displayed picture's size.
   void FitPicture();
+  // Makes image the displayed picture and tells whether its pixels differ
+  // from those displayed before.
+  bool TakePicture(const PngImage& image);
   // Shows frame FrameIndex of frames, or the whole picture when the state has
   // no frames.
   void ShowFrameOr(StripFrames& frames, const skin::Picture& picture);
@@ -126,6 +136,7 @@ class TImgBtn : public QWidget {
   StripFrames upFrames_;
   StripFrames disFrames_;
   std::function<PngImage()> pendingOver_;
+  std::unique_ptr<FramePresenter> presenter_;
 
   PngImage picture_;
   bool autoSize_ = false;

@@ -3,33 +3,17 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <QGuiApplication>
+#include "window/x11_connection.h"
 
 namespace {
-
-// An xcb reply, freed with free() as xcb asks.
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPtr<Reply> Owned(Reply* reply) {
-  return ReplyPtr<Reply>(reply, &std::free);
-}
-
-xcb_connection_t* X11Connection() {
-  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->connection() : nullptr;
-}
 
 // The number of the screen whose root the window lives under, or -1.
 int ScreenOf(xcb_connection_t* connection, xcb_window_t window) {
   const auto geometry =
-      Owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+      OwnedReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
   if (!geometry) return -1;
   int number = 0;
   for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
@@ -44,12 +28,12 @@ bool CompositorRunning(xcb_connection_t* connection, xcb_window_t window) {
   const int screen = ScreenOf(connection, window);
   if (screen < 0) return false;
   const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
-  const auto atom = Owned(xcb_intern_atom_reply(
+  const auto atom = OwnedReply(xcb_intern_atom_reply(
       connection,
       xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()),
       nullptr));
   if (!atom || atom->atom == XCB_ATOM_NONE) return false;
-  const auto owner = Owned(xcb_get_selection_owner_reply(
+  const auto owner = OwnedReply(xcb_get_selection_owner_reply(
       connection, xcb_get_selection_owner(connection, atom->atom), nullptr));
   return owner && owner->owner != XCB_WINDOW_NONE;
 }

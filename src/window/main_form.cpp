@@ -140,6 +140,7 @@ void TMainForm::InteractiveSetUp() {
     imagePack_->GetImage(kBackgroundImage, background);
     controls_.background->SetPicture(background);
   }
+  PresentFramesOnServer(controls_);
 
   std::vector<ShapedControl> shaped;
   std::vector<QRect> dragAreas;

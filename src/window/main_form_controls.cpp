@@ -1,5 +1,6 @@
 #include "window/main_form_controls.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include <QPalette>
 
 #include "platform/code_page.h"
+#include "window/x11_frame_presenter.h"
 
 namespace {
 
@@ -151,4 +153,55 @@ int ControlTag(const QWidget& control) {
   if (const auto* bar = qobject_cast<const skin::TALProgressBar*>(&control)) return bar->Tag();
   if (const auto* label = qobject_cast<const TLabel*>(&control)) return label->Tag();
   return 0;
+}
+
+namespace {
+
+// Whether every pixel of the image is fully opaque.
+bool Opaque(const QImage& image) {
+  const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    if (!std::all_of(row, row + pixels.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+      return false;
+  }
+  return true;
+}
+
+// The part of the button's rectangle, in its own coordinates, that shows the
+// button over the background, or nothing when the frames must be painted: a
+// control under the button would have to be part of each frame, and one over
+// it that lets the frame show through would need the frame beneath it.
+QRegion OwnPart(const MainFormControls& controls, const skin::TImgBtn& button) {
+  const QRect area = button.geometry();
+  QRegion own(area);
+  bool above = false;
+  for (const MainFormControls::Entry& entry : controls.list) {
+    QWidget& other = *entry.widget;
+    if (&other == &button) {
+      above = true;
+      continue;
+    }
+    if (&other == controls.background || other.isHidden() || !other.geometry().intersects(area))
+      continue;
+    const QRect overlap = other.geometry().intersected(area);
+    if (!above || !Opaque(other.grab(overlap.translated(-other.pos())).toImage())) return {};
+    own -= overlap;
+  }
+  return own.translated(-area.topLeft());
+}
+
+}  // namespace
+
+void PresentFramesOnServer(const MainFormControls& controls) {
+  const TPictureBox& background = *controls.background;
+  for (const MainFormControls::Entry& entry : controls.list) {
+    auto* button = qobject_cast<skin::TImgBtn*>(entry.widget);
+    if (!button || button->FramesCount() < 2) continue;
+    const QRegion own = OwnPart(controls, *button);
+    if (own.isEmpty()) continue;
+    const QRect area = button->geometry();
+    button->SetFramePresenter(MakeX11FramePresenter(
+        *button, background.Premultiplied().copy(area.translated(-background.pos())), own));
+  }
 }

@@ -55,5 +55,11 @@ struct MainFormControls {
 MainFormControls BuildMainFormControls(QWidget& form, const platform::ResourceArchive& resources,
                                        const std::function<void(Action)>& onAction);
 
+// Animated buttons that lie on the background picture alone show their
+// frames through the X server (x11_frame_presenter.h), over the background's
+// pixels beneath them; where an opaque control covers part of a button, that
+// part is left to the control. Call once the controls show their pictures.
+void PresentFramesOnServer(const MainFormControls& controls);
+
 // A control's Tag, whatever its kind.
 int ControlTag(const QWidget& control);

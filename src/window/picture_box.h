@@ -15,6 +15,7 @@ class TPictureBox : public QWidget {
   // The same with the picture already premultiplied (PremultipliedPixels):
   // the pixels are shared, not copied.
   void SetPremultiplied(const QImage& premultiplied);
+  const QImage& Premultiplied() const { return premultiplied_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

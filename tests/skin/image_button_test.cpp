@@ -1,5 +1,8 @@
 #include "skin/image_button.h"
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QEnterEvent>
@@ -8,6 +11,7 @@
 #include <QWindow>
 
 #include "platform/exception.h"
+#include "skin/frame_presenter.h"
 #include "skin/frame_strip.h"
 #include "skin_pictures.h"
 #include "support/message_recorder.h"
@@ -361,6 +365,66 @@ TEST(ImageButtonPainting, ATickRepaintsTheButtonsRectangleOnlyAndAStillPictureNo
   EXPECT_TRUE((underneath.painted - QRegion(animated->geometry())).isEmpty())
       << "the window below is repainted only under the button";
   EXPECT_EQ(stillLog.paints, 0);
+}
+
+// A presenter that records what it is given and shows frames while `shows`.
+class RecordingPresenter : public skin::FramePresenter {
+ public:
+  struct Shown {
+    std::int64_t strip;
+    std::uint32_t index;
+    QColor colour;
+  };
+  bool Show(std::int64_t strip, std::uint32_t index, const skin::PngImage& frame) override {
+    shown.push_back({strip, index, frame.Pixels().pixelColor(0, 0)});
+    return shows;
+  }
+  std::vector<Shown> shown;
+  bool shows = true;
+};
+
+TEST(ImageButtonPainting, FramesThePresenterShowsRepaintNothingAndTheRestRepaint) {
+  QWidget window;
+  window.resize(40, 30);
+  auto* button = new TImgBtn(&window);
+  button->setGeometry(10, 20, 4, 3);
+  button->SetAutoSize(true);
+  button->SetFramesCount(3);
+  button->UpPict().Assign(Strip(2, 3));
+  button->OverPict().Assign(Strip(0, 3));
+  auto owned = std::make_unique<RecordingPresenter>();
+  RecordingPresenter& presenter = *owned;
+  button->SetFramePresenter(std::move(owned));
+  window.show();
+  for (int wait = 0; wait < 100 && !window.windowHandle()->isExposed(); ++wait) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  QCoreApplication::processEvents();
+
+  const PaintLog log(*button);
+  for (int tick = 0; tick < 4; ++tick) {
+    button->OnTimer();
+    QCoreApplication::processEvents();
+  }
+  Enter(*button);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log.paints, 0);
+  ASSERT_EQ(presenter.shown.size(), 5u);
+  const int up = 2, over = 0;
+  for (std::uint32_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(presenter.shown[k].index, k % 3);
+    EXPECT_EQ(presenter.shown[k].colour, FrameColour(up, static_cast<int>(k % 3)));
+    EXPECT_EQ(presenter.shown[k].strip, presenter.shown[0].strip);
+  }
+  EXPECT_EQ(presenter.shown[4].colour, FrameColour(over, 1));
+  EXPECT_NE(presenter.shown[4].strip, presenter.shown[0].strip) << "another strip, another key";
+  // The displayed picture follows, for a repaint the window asks for.
+  EXPECT_EQ(Shown(*button), FrameColour(over, 1));
+
+  presenter.shows = false;
+  button->OnTimer();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(log.paints, 1) << "a frame the presenter does not show is repainted";
 }
 
 }  // namespace
