@@ -157,9 +157,8 @@ int ControlTag(const QWidget& control) {
 
 namespace {
 
-// Whether every pixel of the image is fully opaque.
-bool Opaque(const QImage& image) {
-  const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+// Whether every pixel of the premultiplied image is fully opaque.
+bool Opaque(const QImage& pixels) {
   for (int y = 0; y < pixels.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
     if (!std::all_of(row, row + pixels.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
@@ -185,7 +184,12 @@ QRegion OwnPart(const MainFormControls& controls, const skin::TImgBtn& button) {
     if (&other == controls.background || other.isHidden() || !other.geometry().intersects(area))
       continue;
     const QRect overlap = other.geometry().intersected(area);
-    if (!above || !Opaque(other.grab(overlap.translated(-other.pos())).toImage())) return {};
+    if (!above) return {};
+    // What the control itself draws there, with nothing beneath it.
+    QImage look(overlap.size(), QImage::Format_ARGB32_Premultiplied);
+    look.fill(Qt::transparent);
+    other.render(&look, QPoint(), QRegion(overlap.translated(-other.pos())), QWidget::DrawChildren);
+    if (!Opaque(look)) return {};
     own -= overlap;
   }
   return own.translated(-area.topLeft());
