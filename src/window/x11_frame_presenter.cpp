@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <QPainter>
@@ -32,9 +33,11 @@ bool TakesPremultipliedPixels(xcb_connection_t* connection) {
 
 class X11FramePresenter final : public skin::FramePresenter {
  public:
-  X11FramePresenter(QWidget& button, QImage backdrop, const QRegion& own,
-                    xcb_connection_t* connection)
-      : button_(button), backdrop_(std::move(backdrop)), own_(own), connection_(connection) {}
+  X11FramePresenter(QWidget& button, QImage backdrop, QRegion own, xcb_connection_t* connection)
+      : button_(button),
+        backdrop_(std::move(backdrop)),
+        own_(std::move(own)),
+        connection_(connection) {}
 
   ~X11FramePresenter() override {
     Release();
@@ -154,7 +157,7 @@ class X11FramePresenter final : public skin::FramePresenter {
 
 }  // namespace
 
-std::unique_ptr<skin::FramePresenter> MakeX11FramePresenter(QWidget& button, QImage backdrop,
+std::unique_ptr<skin::FramePresenter> MakeX11FramePresenter(QWidget& button, const QImage& backdrop,
                                                             const QRegion& own) {
   xcb_connection_t* connection = X11Connection();
   if (!connection) return nullptr;

@@ -21,5 +21,5 @@
 // Null when the button's window is not on an X server (another platform).
 // Frames it cannot show (a window without an alpha channel, scaled pixels, a
 // window not yet mapped) are left to the button's repaint. Main thread only.
-std::unique_ptr<skin::FramePresenter> MakeX11FramePresenter(QWidget& button, QImage backdrop,
+std::unique_ptr<skin::FramePresenter> MakeX11FramePresenter(QWidget& button, const QImage& backdrop,
                                                             const QRegion& own);
