@@ -13,6 +13,17 @@ using Ended = Bz2WholeStreamResult::Ended;
 
 }  // namespace
 
+Bz2NextMagic ReadNextMagic(const std::uint8_t* data, std::uint64_t bit, std::uint64_t endBit) {
+  if (bit + 8 > endBit) return Bz2NextMagic::Cut;
+  const bool isEnd = ReadBits(data, bit, 8) == (kBz2EndMagic >> 40);
+  const std::uint64_t magic = isEnd ? kBz2EndMagic : kBz2BlockMagic;
+  for (int byte = 0; byte < kMagicBytes; ++byte, bit += 8) {
+    if (bit + 8 > endBit) return Bz2NextMagic::Cut;
+    if (ReadBits(data, bit, 8) != ((magic >> (40 - 8 * byte)) & 0xffU)) return Bz2NextMagic::Wrong;
+  }
+  return isEnd ? Bz2NextMagic::End : Bz2NextMagic::Block;
+}
+
 Bz2WholeStreamResult DecodeWholeBz2Stream(const std::uint8_t* data, std::size_t size,
                                           Bz2BlockDecoder& decoder, std::span<std::uint8_t> piece,
                                           const Bz2PieceSink& sink) {
@@ -33,18 +44,10 @@ Bz2WholeStreamResult DecodeWholeBz2Stream(const std::uint8_t* data, std::size_t 
   std::uint64_t at = kHeaderBytes * 8;
   std::uint32_t combined = 0;
   while (true) {
-    // The next magic, compared a byte at a time as libbz2 reads it.
-    if (at + 8 > bits) return end(Ended::Incomplete, 0);
-    const bool isEnd = ReadBits(data, at, 8) == (kBz2EndMagic >> 40);
-    const std::uint64_t magic = isEnd ? kBz2EndMagic : kBz2BlockMagic;
-    for (int byte = 0; byte < kMagicBytes; ++byte) {
-      const std::uint64_t bit = at + 8U * static_cast<unsigned>(byte);
-      if (bit + 8 > bits) return end(Ended::Incomplete, 0);
-      if (ReadBits(data, bit, 8) != ((magic >> (40 - 8 * byte)) & 0xffU)) {
-        return end(Ended::Damaged, -4);
-      }
-    }
-    if (isEnd) {
+    const Bz2NextMagic next = ReadNextMagic(data, at, bits);
+    if (next == Bz2NextMagic::Cut) return end(Ended::Incomplete, 0);
+    if (next == Bz2NextMagic::Wrong) return end(Ended::Damaged, -4);
+    if (next == Bz2NextMagic::End) {
       const std::uint64_t crcEnd = at + kMagicBytes * 8 + kCrcBits;
       if (crcEnd > bits) return end(Ended::Incomplete, 0);
       if (ReadBits(data, at + kMagicBytes * 8, kCrcBits) != combined) {

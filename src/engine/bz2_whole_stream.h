@@ -25,6 +25,12 @@ struct Bz2WholeStreamResult {
   std::uint64_t outputBytes = 0;  // bytes given to the sink
 };
 
+// What follows a block (or the header), read a byte at a time as libbz2
+// reads it: a block magic, the end-of-stream magic, other bits (damage), or
+// too few bits to tell (the bytes ended on a magic's first bytes).
+enum class Bz2NextMagic { Block, End, Wrong, Cut };
+Bz2NextMagic ReadNextMagic(const std::uint8_t* data, std::uint64_t bit, std::uint64_t endBit);
+
 using Bz2PieceSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
 
 // Decodes the one bzip2 stream at the start of data, held whole in memory,
