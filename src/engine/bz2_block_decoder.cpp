@@ -1,6 +1,7 @@
 #include "engine/bz2_block_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/bz2_bit_reader.h"
@@ -14,6 +15,25 @@ constexpr int kMaxSelectors = 18'002;  // more are read but not kept, as libbz2 
 constexpr std::uint32_t kMaxRunWeight = 2U * 1024 * 1024;
 constexpr int kRunA = 0;
 constexpr int kRunB = 1;
+
+static_assert(std::endian::native == std::endian::little, "MoveUp moves bytes in words");
+
+// Moves list[0, count) one place up, over list[count]: eight bytes at a time,
+// the last few within one word (most moves are short, and a call to memmove
+// would cost more than the move).
+void MoveUp(std::array<std::uint8_t, 256>& list, std::size_t count) {
+  while (count >= 8) {
+    std::memmove(&list[count - 7], &list[count - 8], 8);
+    count -= 8;
+  }
+  if (count == 0) return;
+  std::uint64_t word = 0;
+  std::memcpy(&word, list.data(), sizeof word);
+  const std::uint64_t moved =
+      count == 7 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count + 8)) - 1;
+  word = (word & ~moved) | ((word << 8) & moved);
+  std::memcpy(list.data(), &word, sizeof word);
+}
 
 }  // namespace
 
@@ -157,7 +177,7 @@ Bz2BlockDecoder::Prepared Bz2BlockDecoder::ReadSymbols(Bz2BitReader& reader, std
     if (size >= maxBlock_) return failed(0);
     const auto index = static_cast<std::size_t>(symbol.value - 1);
     const std::uint8_t byte = front[index];
-    std::memmove(&front[1], &front[0], index);
+    MoveUp(front, index);
     front[0] = byte;
     ++counts_[byte];
     entries[size++] = byte;
@@ -169,8 +189,12 @@ Bz2BlockDecoder::Prepared Bz2BlockDecoder::ReadSymbols(Bz2BitReader& reader, std
   return Prepared::Done;
 }
 
-// Links every entry to the next in the output: entry i, the i-th byte of
-// the sorted block, is followed by the byte whose entry the link names.
+// Links every entry to the next in the output and to the one before: entry
+// i, the i-th byte of the sorted block, is followed by the byte whose entry
+// its forward link names and preceded by that of its backward link. Then
+// follows the links into the block's bytes in output order, from the start
+// forward and from the end backward at once: a chain of dependent loads is
+// as slow as memory, and two chains overlap their waits.
 void Bz2BlockDecoder::InvertBwt() {
   std::array<std::uint32_t, 256> next{};
   std::uint32_t sum = 0;
@@ -178,19 +202,39 @@ void Bz2BlockDecoder::InvertBwt() {
     next[byte] = sum;
     sum += counts_[byte];
   }
-  std::uint32_t* const entries = entries_.data();
+  if (backward_.size() < blockSize_) backward_.resize(maxBlock_);
+  if (ordered_.size() < blockSize_) ordered_.resize(maxBlock_);
+  std::uint32_t* const forward = entries_.data();
+  std::uint32_t* const backward = backward_.data();
   for (std::uint32_t i = 0; i < blockSize_; ++i) {
-    entries[next[entries[i] & 0xffU]++] |= i << 8;
+    const std::uint32_t byte = forward[i] & 0xffU;
+    const std::uint32_t before = next[byte]++;
+    forward[before] |= i << 8;
+    backward[i] = (before << 8) | byte;
   }
-  position_ = entries[origin_] >> 8;
-  left_ = blockSize_;
+  // The entry at origin_ holds the block's last byte; its forward link the first.
+  std::uint8_t* const ordered = ordered_.data();
+  std::uint32_t ahead = forward[origin_] >> 8;
+  std::uint32_t behind = origin_;
+  std::uint32_t from = 0;
+  std::uint32_t to = blockSize_;
+  while (to - from >= 2) {
+    const std::uint32_t forwardEntry = forward[ahead];
+    const std::uint32_t backwardEntry = backward[behind];
+    ordered[from++] = static_cast<std::uint8_t>(forwardEntry);
+    ordered[--to] = static_cast<std::uint8_t>(backwardEntry);
+    ahead = forwardEntry >> 8;
+    behind = backwardEntry >> 8;
+  }
+  if (from < to) ordered[from] = static_cast<std::uint8_t>(forward[ahead]);
+  read_ = 0;
   runLength_ = 0;
   copies_ = 0;
   crc_ = Bz2Crc();
 }
 
 std::size_t Bz2BlockDecoder::Produce(std::uint8_t* out, std::size_t capacity) {
-  const std::uint32_t* const entries = entries_.data();
+  const std::uint8_t* const ordered = ordered_.data();
   std::size_t written = 0;
   while (written < capacity) {
     if (copies_ > 0) {
@@ -200,27 +244,25 @@ std::size_t Bz2BlockDecoder::Produce(std::uint8_t* out, std::size_t capacity) {
       copies_ -= static_cast<std::uint32_t>(count);
       continue;
     }
-    if (left_ == 0) break;
-    const std::uint32_t entry = entries[position_];
-    position_ = entry >> 8;
-    const auto byte = static_cast<std::uint8_t>(entry);
-    --left_;
-    // After four equal bytes, the next one counts further copies.
-    if (runLength_ == 4) {
-      copies_ = byte;
-      runLength_ = 0;
-      continue;
-    }
-    if (runLength_ != 0 && byte == last_) {
-      ++runLength_;
-    } else {
+    // Bytes as they are, until four equal ones in a row are followed by a
+    // count of further copies.
+    const std::size_t stop =
+        written + std::min<std::size_t>(capacity - written, blockSize_ - read_);
+    if (written == stop) break;
+    while (written < stop) {
+      const std::uint8_t byte = ordered[read_++];
+      if (runLength_ == 4) {
+        copies_ = byte;
+        runLength_ = 0;
+        break;
+      }
+      runLength_ = (byte == last_ ? runLength_ : 0) + 1;
       last_ = byte;
-      runLength_ = 1;
+      out[written++] = byte;
     }
-    out[written++] = byte;
   }
   crc_.Update(out, written);
-  if (!finished_ && left_ == 0 && copies_ == 0) {
+  if (!finished_ && read_ == blockSize_ && copies_ == 0) {
     finished_ = true;
     // Four equal bytes at the block's end lack their count.
     intact_ = runLength_ != 4 && crc_.Value() == storedCrc_;

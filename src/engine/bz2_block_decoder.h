@@ -16,7 +16,7 @@ class Bz2BitReader;
 // the Burrows-Wheeler and the run-length steps into the caller's buffer, in
 // pieces of any size (a block can grow to tens of megabytes), and the block
 // CRC is checked once all is out. One decoder serves block after block; it
-// keeps about 4 bytes per byte of the largest block (3.6 MB at level 9).
+// keeps about 9 bytes per byte of the largest block (8 MB at level 9).
 class Bz2BlockDecoder {
  public:
   enum class Prepared {
@@ -62,15 +62,17 @@ class Bz2BlockDecoder {
   std::array<Bz2HuffmanTable, 6> tables_{};
 
   // The block after the move-to-front step: a byte in the low 8 bits of each
-  // entry, the Burrows-Wheeler link above them.
+  // entry, the Burrows-Wheeler link to the next above them; and the same
+  // bytes with the links to the ones before.
   std::vector<std::uint32_t> entries_;
+  std::vector<std::uint32_t> backward_;
   std::uint32_t blockSize_ = 0;
   std::array<std::uint32_t, 256> counts_{};
 
-  // Producing.
-  std::uint32_t position_ = 0;  // the next entry to follow
-  std::uint32_t left_ = 0;      // entries still to follow
-  int runLength_ = 0;           // equal bytes in a row, up to 4, before a count
+  // Producing: the block's bytes in order, before the run-length step.
+  std::vector<std::uint8_t> ordered_;
+  std::uint32_t read_ = 0;
+  int runLength_ = 0;  // equal bytes in a row, up to 4, before a count
   std::uint8_t last_ = 0;
   std::uint32_t copies_ = 0;  // copies of last_ still to write
   Bz2Crc crc_;
