@@ -53,27 +53,6 @@ std::string AllByteValues() {
   return data;
 }
 
-// A stream of one block whose randomised bit is set, made valid again: the
-// CRCs are those of what libbz2 makes of the block then.
-std::string RandomisedStream() {
-  std::string stream = FlipBit(Bz2Compress(NumberedLines(20'000), 1), 32 + 48 + 32);
-  const std::string output = Bz2SerialDecode(stream).output;
-  Bz2Crc crc;
-  crc.Update(reinterpret_cast<const std::uint8_t*>(output.data()), output.size());
-  const std::vector<std::uint64_t> ends = FindPatternBits(stream, kBz2EndMagic);
-  const auto setCrc = [&](std::uint64_t bit) {
-    for (int i = 0; i < 32; ++i) {
-      const bool want = ((crc.Value() >> (31 - i)) & 1U) != 0;
-      if (ReadBits(reinterpret_cast<const std::uint8_t*>(stream.data()), bit + i, 1) != want) {
-        stream = FlipBit(stream, bit + i);
-      }
-    }
-  };
-  setCrc(32 + 48);
-  setCrc(ends.back() + 48);
-  return stream;
-}
-
 TEST(Bz2BlockDecoder, DecodesWhatLibbz2CompressedIdenticallyInPiecesOfAnySize) {
   struct Case {
     const char* name;
@@ -175,7 +154,7 @@ TEST(Bz2BlockDecoder, DamagedAndCutStreamsEndAsInLibbz2) {
 }
 
 TEST(Bz2BlockDecoder, LeavesARandomisedBlockToLibbz2) {
-  const std::string stream = RandomisedStream();
+  const std::string stream = RandomiseBlock(Bz2Compress(NumberedLines(20'000), 1), 0);
   ASSERT_EQ(Bz2SerialDecode(stream).result, 4);
   const Whole whole = DecodeWhole(stream);
   EXPECT_EQ(whole.result.ended, Ended::Randomised);

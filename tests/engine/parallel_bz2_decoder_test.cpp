@@ -143,6 +143,29 @@ TEST(ParallelBz2Decoder, DamageIsReportedAsLibbz2ReportsIt) {
   }
 }
 
+// Streams from bzip2 0.9.0 may hold randomised blocks, which libbz2 decodes.
+TEST(ParallelBz2Decoder, RandomisedBlocksEndAsInLibbz2) {
+  const std::string stream = RandomiseBlock(Bz2Compress(NumberedLines(500'000), 1), 2);
+  const auto blocks = FindPatternBits(stream, kBz2BlockMagic);
+  ASSERT_GE(blocks.size(), 4U);
+  const std::vector<Damage> cases = {
+      {"whole", stream},
+      {"damaged inside it", FlipBit(stream, (blocks[2] + blocks[3]) / 2)},
+      {"cut off inside it", stream.substr(0, (blocks[2] + blocks[3]) / 16)},
+  };
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SerialDecode serial = Bz2SerialDecode(c.stream);
+    for (unsigned workers : {1U, 2U}) {
+      const Decoded decoded = DecodeInChunks(c.stream, workers, 16'384);
+      EXPECT_EQ(decoded.outcome.bzResult, serial.result);
+      if (serial.result == kStreamEnd) {
+        EXPECT_TRUE(decoded.output == serial.output);
+      }
+    }
+  }
+}
+
 TEST(ParallelBz2Decoder, CutOffForeignAndOverlongInputEndAsLibbz2Says) {
   const std::string data = RandomBytes(450'000, 8);
   const std::string stream = Bz2Compress(data, 1);
