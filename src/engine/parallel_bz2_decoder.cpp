@@ -622,8 +622,16 @@ Bz2StreamOutcome ParallelBz2Decoder::Finish() {
   std::unique_lock lock(s.mutex);
   s.finished = true;
   if (!s.outcome && !s.startChecked) {
-    // Too short for the first magic: cut off, unless what came is no stream.
-    s.Decide(Bz2StreamStatus::Incomplete, BZ_OK);
+    // Too short for the first magic: cut off, unless what came is no stream
+    // or its first bytes after the header are no magic's.
+    const bool wrong =
+        s.pushed > kHeaderBits / 8 &&
+        ReadNextMagic(s.buffer.data(), kHeaderBits, s.pushed * 8) == Bz2NextMagic::Wrong;
+    if (wrong) {
+      s.Decide(Bz2StreamStatus::Damaged, BZ_DATA_ERROR);
+    } else {
+      s.Decide(Bz2StreamStatus::Incomplete, BZ_OK);
+    }
   }
   std::uint64_t seen = s.generation;
   s.Resolve(lock);
