@@ -33,17 +33,21 @@ void Bz2HuffmanTable::Build(const std::uint8_t* lengths, int symbolCount) {
         ((limit_[bits - 1U] + 1) << 1) - shorter[static_cast<std::size_t>(bits)];
   }
   // Each lookup entry holds the code its first kLookupBits bits start with,
-  // when it is that short.
-  for (std::size_t prefix = 0; prefix < lookup_.size(); ++prefix) {
-    lookup_[prefix] = 0;
-    for (int bits = minBits_; bits <= kLookupBits; ++bits) {
+  // when it is that short: the codes of each length are those above the
+  // largest shorter one, up to the largest of their own.
+  lookup_.fill(0);
+  for (int bits = minBits_; bits <= std::min(maxBits, kLookupBits); ++bits) {
+    const std::int32_t first = bits == minBits_ ? 0 : (limit_[bits - 1U] + 1) << 1;
+    const std::int32_t last = std::min(limit_[static_cast<std::size_t>(bits)], (1 << bits) - 1);
+    const int spread = kLookupBits - bits;
+    for (std::int32_t code = first; code <= last; ++code) {
       Symbol symbol;
-      if (Match(static_cast<std::int32_t>(prefix >> (kLookupBits - bits)), bits, symbol)) {
-        if (symbol.bits != 0) {
-          lookup_[prefix] = static_cast<std::uint16_t>((symbol.value << kLengthBits) | bits);
-        }
-        break;
-      }
+      Match(code, bits, symbol);
+      if (symbol.bits == 0) continue;
+      const auto entry = static_cast<std::uint16_t>((symbol.value << kLengthBits) | bits);
+      const auto from = static_cast<std::size_t>(code) << spread;
+      std::fill_n(lookup_.begin() + static_cast<std::ptrdiff_t>(from), std::size_t{1} << spread,
+                  entry);
     }
   }
 }
