@@ -247,8 +247,11 @@ void ParallelBz2Decoder::State::Retire(const JobPtr& job) {
   Notify();
 }
 
+// Without a head, the block at confirmed waits for bytes still to come (a
+// cut there proved wrong and no magic follows yet): the feeder must not
+// wait for the workers then, however many jobs are ahead.
 bool ParallelBz2Decoder::State::OverLimit() const {
-  return !outcome && ahead.size() > kPendingPerWorker * workers + 1;
+  return !outcome && head && ahead.size() > kPendingPerWorker * workers + 1;
 }
 
 // The head is the job for the block at confirmed: the job ahead that

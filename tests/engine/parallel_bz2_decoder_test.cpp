@@ -166,6 +166,26 @@ TEST(ParallelBz2Decoder, RandomisedBlocksEndAsInLibbz2) {
   }
 }
 
+// Chance magics the block's decoding reads through, more of them than jobs
+// may wait ahead, before the bytes of its end have come.
+TEST(ParallelBz2Decoder, ManyMagicsInsideOneBlockDoNotStallTheFeeder) {
+  std::string stream = Bz2Compress(RandomBytes(800'000, 11), 9);
+  for (std::uint64_t at = 4'000; at < 16'000; at += 1'500) {
+    for (int i = 0; i < 48; ++i) {
+      const bool bit = ((kBz2BlockMagic >> (47 - i)) & 1U) != 0;
+      const bool now =
+          ((static_cast<std::uint8_t>(stream[(at + i) / 8]) >> (7 - (at + i) % 8)) & 1U) != 0;
+      if (bit != now) stream = FlipBit(stream, at + i);
+    }
+  }
+  ASSERT_GE(FindPatternBits(stream, kBz2BlockMagic).size(), 8U);
+  const SerialDecode serial = Bz2SerialDecode(stream);
+  for (unsigned workers : {1U, 2U}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    EXPECT_EQ(DecodeInChunks(stream, workers, 16'384).outcome.bzResult, serial.result);
+  }
+}
+
 TEST(ParallelBz2Decoder, CutOffForeignAndOverlongInputEndAsLibbz2Says) {
   const std::string data = RandomBytes(450'000, 8);
   const std::string stream = Bz2Compress(data, 1);
