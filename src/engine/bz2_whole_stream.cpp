@@ -5,8 +5,10 @@
 
 namespace {
 
-constexpr int kHeaderBytes = 4;  // "BZh" and the level digit
+constexpr std::size_t kHeaderBytes = 4;  // "BZh" and the level digit
+constexpr std::uint64_t kHeaderBits = kHeaderBytes * 8;
 constexpr int kMagicBytes = 6;
+constexpr std::uint64_t kMagicBits = 48;
 constexpr int kCrcBits = 32;
 
 using Ended = Bz2WholeStreamResult::Ended;
@@ -41,16 +43,16 @@ Bz2WholeStreamResult DecodeWholeBz2Stream(const std::uint8_t* data, std::size_t 
   }
   const int level = data[3] - '0';
   const std::uint64_t bits = std::uint64_t{size} * 8;
-  std::uint64_t at = kHeaderBytes * 8;
+  std::uint64_t at = kHeaderBits;
   std::uint32_t combined = 0;
   while (true) {
     const Bz2NextMagic next = ReadNextMagic(data, at, bits);
     if (next == Bz2NextMagic::Cut) return end(Ended::Incomplete, 0);
     if (next == Bz2NextMagic::Wrong) return end(Ended::Damaged, -4);
     if (next == Bz2NextMagic::End) {
-      const std::uint64_t crcEnd = at + kMagicBytes * 8 + kCrcBits;
+      const std::uint64_t crcEnd = at + kMagicBits + kCrcBits;
       if (crcEnd > bits) return end(Ended::Incomplete, 0);
-      if (ReadBits(data, at + kMagicBytes * 8, kCrcBits) != combined) {
+      if (ReadBits(data, at + kMagicBits, kCrcBits) != combined) {
         return end(Ended::Damaged, -4);
       }
       result.streamBytes = (crcEnd + 7) / 8;
