@@ -7,9 +7,9 @@
 // resident set to standard error. Exits with 1 when the stream is not a
 // complete bzip2 stream. bench/run compares it with bzip2 -dc and lbzip2 -dc.
 //
-// With --one-core, decodes the whole stream once with the engine's block
-// decoder and once with libbz2, both on this thread with their output
-// dropped, and prints both times: the decoders alone, per core.
+// With --one-core, decodes the whole stream with the engine's block decoder
+// and with libbz2 in turn, three times each, on this thread with the output
+// dropped, and prints the best times: the decoders alone, per core.
 #include <bzlib.h>
 #include <sys/resource.h>
 
@@ -30,6 +30,7 @@ namespace {
 
 constexpr std::size_t kChunkSize = 16 * 1024;  // what libcurl hands over at most
 constexpr std::size_t kPieceSize = std::size_t{64} * 1024;
+constexpr int kRounds = 3;
 
 // 0 for --one-core.
 unsigned WorkersFromArguments(int argc, char** argv) {
@@ -75,15 +76,26 @@ int CompareOnOneCore() {
   while (const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), stdin)) {
     stream.append(chunk.data(), got);
   }
+  // The best of a few rounds, taken in turn: on a shared machine the others'
+  // load comes and goes.
+  double libbz2 = -1;
+  double ours = -1;
   std::uint64_t libbz2Bytes = 0;
-  const double libbz2 = Libbz2Seconds(stream, libbz2Bytes);
-  const auto start = std::chrono::steady_clock::now();
+  Bz2WholeStreamResult result;
   Bz2BlockDecoder decoder;
   std::vector<std::uint8_t> piece(kPieceSize);
-  const Bz2WholeStreamResult result =
-      DecodeWholeBz2Stream(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(),
-                           decoder, piece, [](const std::uint8_t*, std::size_t) { return true; });
-  const double ours = SecondsSince(start);
+  for (int round = 0; round < kRounds; ++round) {
+    libbz2Bytes = 0;
+    const double libbz2Round = Libbz2Seconds(stream, libbz2Bytes);
+    if (libbz2Round < 0) break;
+    libbz2 = round == 0 ? libbz2Round : std::min(libbz2, libbz2Round);
+    const auto start = std::chrono::steady_clock::now();
+    result =
+        DecodeWholeBz2Stream(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(),
+                             decoder, piece, [](const std::uint8_t*, std::size_t) { return true; });
+    const double oursRound = SecondsSince(start);
+    ours = round == 0 ? oursRound : std::min(ours, oursRound);
+  }
   if (libbz2 < 0 || result.ended != Bz2WholeStreamResult::Ended::Complete ||
       result.outputBytes != libbz2Bytes) {
     std::fprintf(stderr, "the stream did not decode alike (libbz2 %llu bytes, ours %llu)\n",

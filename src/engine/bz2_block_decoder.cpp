@@ -189,12 +189,11 @@ Bz2BlockDecoder::Prepared Bz2BlockDecoder::ReadSymbols(Bz2BitReader& reader, std
   return Prepared::Done;
 }
 
-// Links every entry to the next in the output and to the one before: entry
-// i, the i-th byte of the sorted block, is followed by the byte whose entry
-// its forward link names and preceded by that of its backward link. Then
-// follows the links into the block's bytes in output order, from the start
-// forward and from the end backward at once: a chain of dependent loads is
-// as slow as memory, and two chains overlap their waits.
+// Links every entry to the next in the output (entry i, the i-th byte of
+// the sorted block, is followed by the byte whose entry the link names),
+// then follows the links into the block's bytes in output order: a loop of
+// dependent loads alone, which the run-length step would slow down. (Two
+// chains at once, from both ends, measured slower: twice the memory.)
 void Bz2BlockDecoder::InvertBwt() {
   std::array<std::uint32_t, 256> next{};
   std::uint32_t sum = 0;
@@ -202,31 +201,19 @@ void Bz2BlockDecoder::InvertBwt() {
     next[byte] = sum;
     sum += counts_[byte];
   }
-  if (backward_.size() < blockSize_) backward_.resize(maxBlock_);
   if (ordered_.size() < blockSize_) ordered_.resize(maxBlock_);
-  std::uint32_t* const forward = entries_.data();
-  std::uint32_t* const backward = backward_.data();
+  std::uint32_t* const entries = entries_.data();
   for (std::uint32_t i = 0; i < blockSize_; ++i) {
-    const std::uint32_t byte = forward[i] & 0xffU;
-    const std::uint32_t before = next[byte]++;
-    forward[before] |= i << 8;
-    backward[i] = (before << 8) | byte;
+    entries[next[entries[i] & 0xffU]++] |= i << 8;
   }
-  // The entry at origin_ holds the block's last byte; its forward link the first.
+  // The entry at origin_ holds the block's last byte; its link, the first.
   std::uint8_t* const ordered = ordered_.data();
-  std::uint32_t ahead = forward[origin_] >> 8;
-  std::uint32_t behind = origin_;
-  std::uint32_t from = 0;
-  std::uint32_t to = blockSize_;
-  while (to - from >= 2) {
-    const std::uint32_t forwardEntry = forward[ahead];
-    const std::uint32_t backwardEntry = backward[behind];
-    ordered[from++] = static_cast<std::uint8_t>(forwardEntry);
-    ordered[--to] = static_cast<std::uint8_t>(backwardEntry);
-    ahead = forwardEntry >> 8;
-    behind = backwardEntry >> 8;
+  std::uint32_t position = entries[origin_] >> 8;
+  for (std::uint32_t i = 0; i < blockSize_; ++i) {
+    const std::uint32_t entry = entries[position];
+    ordered[i] = static_cast<std::uint8_t>(entry);
+    position = entry >> 8;
   }
-  if (from < to) ordered[from] = static_cast<std::uint8_t>(forward[ahead]);
   read_ = 0;
   runLength_ = 0;
   copies_ = 0;

@@ -16,7 +16,7 @@ class Bz2BitReader;
 // the Burrows-Wheeler and the run-length steps into the caller's buffer, in
 // pieces of any size (a block can grow to tens of megabytes), and the block
 // CRC is checked once all is out. One decoder serves block after block; it
-// keeps about 9 bytes per byte of the largest block (8 MB at level 9).
+// keeps about 5 bytes per byte of the largest block (4.5 MB at level 9).
 class Bz2BlockDecoder {
  public:
   enum class Prepared {
@@ -62,10 +62,8 @@ class Bz2BlockDecoder {
   std::array<Bz2HuffmanTable, 6> tables_{};
 
   // The block after the move-to-front step: a byte in the low 8 bits of each
-  // entry, the Burrows-Wheeler link to the next above them; and the same
-  // bytes with the links to the ones before.
+  // entry, the Burrows-Wheeler link above them.
   std::vector<std::uint32_t> entries_;
-  std::vector<std::uint32_t> backward_;
   std::uint32_t blockSize_ = 0;
   std::array<std::uint32_t, 256> counts_{};
 
