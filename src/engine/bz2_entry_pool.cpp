@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/bz2_block_decoder.h"
 #include "engine/bz2_memory_cache.h"
+#include "engine/bz2_whole_stream.h"
 
 namespace {
 
@@ -23,11 +25,12 @@ struct Entry {
   std::optional<Bz2StreamOutcome> outcome;  // set when decoded
 };
 
-// Decodes one whole stream as libbz2's serial decompressor sees it.
-// stopped is polled between pieces; piece is the worker's output buffer.
-Bz2StreamOutcome DecodeWhole(const std::string& stream, const Bz2OutputSink& sink,
-                             Bz2MemoryCache& memory, std::vector<char>& piece,
-                             const std::function<bool()>& stopped) {
+// Decodes one whole stream with libbz2's serial decompressor, the first
+// skip bytes of its output dropped (given already). stopped is polled
+// between pieces; piece is the worker's output buffer.
+Bz2StreamOutcome DecodeWithLibbz2(const std::string& stream, std::uint64_t skip,
+                                  const Bz2OutputSink& sink, Bz2MemoryCache& memory,
+                                  std::vector<char>& piece, const std::function<bool()>& stopped) {
   Bz2StreamOutcome outcome;
   bz_stream state{};
   memory.UseFor(&state);
@@ -42,13 +45,15 @@ Bz2StreamOutcome DecodeWhole(const std::string& stream, const Bz2OutputSink& sin
     state.next_out = piece.data();
     state.avail_out = static_cast<unsigned>(piece.size());
     const int result = BZ2_bzDecompress(&state);
-    const std::size_t produced = piece.size() - state.avail_out;
-    if (produced > 0) {
-      if (!sink(piece.data(), produced)) {
+    std::size_t produced = piece.size() - state.avail_out;
+    const std::size_t skipped = std::min<std::uint64_t>(skip, produced);
+    skip -= skipped;
+    if (produced > skipped) {
+      if (!sink(piece.data() + skipped, produced - skipped)) {
         outcome.status = Bz2StreamStatus::OutputRefused;
         break;
       }
-      outcome.outputBytes += produced;
+      outcome.outputBytes += produced - skipped;
     }
     outcome.bzResult = result;
     if (result == BZ_STREAM_END) {
@@ -66,6 +71,53 @@ Bz2StreamOutcome DecodeWhole(const std::string& stream, const Bz2OutputSink& sin
     if (stopped()) break;
   }
   BZ2_bzDecompressEnd(&state);
+  return outcome;
+}
+
+// Decodes one whole stream with the engine's block decoder, with the result
+// libbz2's serial decompressor would give; a stream with a randomised block
+// goes to libbz2 from there on.
+Bz2StreamOutcome DecodeWhole(const std::string& stream, const Bz2OutputSink& sink,
+                             Bz2BlockDecoder& decoder, Bz2MemoryCache& memory,
+                             std::vector<char>& piece, const std::function<bool()>& stopped) {
+  Bz2StreamOutcome outcome;
+  bool refused = false;
+  const Bz2WholeStreamResult whole =
+      DecodeWholeBz2Stream(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size(),
+                           decoder, {reinterpret_cast<std::uint8_t*>(piece.data()), piece.size()},
+                           [&](const std::uint8_t* data, std::size_t size) {
+                             refused = !sink(reinterpret_cast<const char*>(data), size);
+                             if (refused) return false;
+                             outcome.outputBytes += size;
+                             return !stopped();
+                           });
+  using Ended = Bz2WholeStreamResult::Ended;
+  outcome.bzResult = whole.bzResult;
+  switch (whole.ended) {
+    case Ended::Complete:
+      outcome.status = Bz2StreamStatus::Complete;
+      outcome.streamBytes = whole.streamBytes;
+      outcome.trailingBytes = stream.size() - whole.streamBytes;
+      break;
+    case Ended::Incomplete:
+      outcome.status = Bz2StreamStatus::Incomplete;
+      break;
+    case Ended::Damaged:
+      outcome.status = Bz2StreamStatus::Damaged;
+      break;
+    case Ended::NotBzip2:
+      outcome.status = Bz2StreamStatus::NotBzip2;
+      break;
+    case Ended::Stopped:
+      outcome.status = refused ? Bz2StreamStatus::OutputRefused : Bz2StreamStatus::Incomplete;
+      break;
+    case Ended::Randomised: {
+      Bz2StreamOutcome rest =
+          DecodeWithLibbz2(stream, outcome.outputBytes, sink, memory, piece, stopped);
+      rest.outputBytes += outcome.outputBytes;
+      return rest;
+    }
+  }
   return outcome;
 }
 
@@ -97,6 +149,7 @@ struct Bz2EntryPool::State {
 };
 
 void Bz2EntryPool::State::WorkerLoop() {
+  Bz2BlockDecoder decoder;
   Bz2MemoryCache memory;
   std::vector<char> piece(kPieceSize);
   std::unique_lock lock(mutex);
@@ -112,7 +165,7 @@ void Bz2EntryPool::State::WorkerLoop() {
     Bz2StreamOutcome outcome;
     if (!skip) {
       const Bz2OutputSink sink = open(entry->index);
-      outcome = DecodeWhole(entry->stream, sink, memory, piece, [&] {
+      outcome = DecodeWhole(entry->stream, sink, decoder, memory, piece, [&] {
         const std::lock_guard guard(mutex);
         return stopping || (failedAt && *failedAt < entry->index);
       });

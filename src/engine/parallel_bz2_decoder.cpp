@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "engine/bz2_bits.h"
+#include "engine/bz2_block_decoder.h"
 #include "engine/bz2_block_wrap.h"
 #include "engine/bz2_boundary_finder.h"
 #include "engine/bz2_memory_cache.h"
+#include "engine/bz2_whole_stream.h"
 
 namespace {
 
@@ -45,21 +47,29 @@ struct Job {
   std::uint64_t end = 0;
   Bz2MagicKind endKind = Bz2MagicKind::Block;
   bool open = false;  // the rest of the bytes, without end marker: decoded only for its result
+  char levelDigit = 0;
   std::uint32_t crc = 0;
-  std::vector<std::uint8_t> input;  // the wrapped stream
+  // A copy of the stream's bytes that hold the block, from the byte of its
+  // first bit on: the feeder may drop them from its buffer meanwhile.
+  std::vector<std::uint8_t> bytes;
+
+  std::uint64_t FirstBit() const { return first % 8; }
+  std::uint64_t EndBit() const { return end - first / 8 * 8; }
 
   Phase phase = Phase::Queued;
   bool cancelled = false;
   bool released = false;  // the head whose output may reach the sink before it is done
   std::deque<std::vector<char>> pieces;
   std::size_t held = 0;
-  bool filled = false;            // a full piece came out
-  std::uint64_t inputAtFill = 0;  // input consumed then: the end of the block's data
+  // Whether the block's data ends exactly at the cut, so that its output may
+  // stream before the block is done; known once output comes.
+  bool endsAtCut = false;
+  bool endsBeforeCut = false;  // its data ended before the cut: damage
   bool succeeded = false;
   int result = BZ_OK;
-  std::uint64_t inputAtEnd = 0;
-
-  std::uint64_t DataEndBytes() const { return WrappedBlockDataBytes(end - first); }
+  // On failure: it came on bits before the cut (damage), not after (the cut
+  // may be a chance match of the magic inside the block).
+  bool failedBeforeCut = false;
 };
 
 using JobPtr = std::shared_ptr<Job>;
@@ -136,7 +146,11 @@ struct ParallelBz2Decoder::State {
 
   void WorkerLoop();
   bool StartAllowed(const JobPtr& job) const;
-  void Run(Job& job, Bz2MemoryCache& memory, std::unique_lock<std::mutex>& lock);
+  void Run(Job& job, Bz2BlockDecoder& decoder, Bz2MemoryCache& memory,
+           std::unique_lock<std::mutex>& lock);
+  void RunWithLibbz2(Job& job, Bz2MemoryCache& memory, std::unique_lock<std::mutex>& lock);
+  void Keep(Job& job, std::vector<char>& piece, std::size_t produced);
+  bool GoOn(Job& job, std::unique_lock<std::mutex>& lock);
   bool WaitForRoom(Job& job, std::unique_lock<std::mutex>& lock);
 };
 
@@ -209,11 +223,14 @@ JobPtr ParallelBz2Decoder::State::NewJob(std::uint64_t first, std::uint64_t end,
   job->end = end;
   job->endKind = endKind;
   job->open = open;
+  job->levelDigit = levelDigit;
   const std::uint64_t base = bufferStart * 8;
   if (end - first >= kMagicBits + kCrcBits) {
     job->crc = static_cast<std::uint32_t>(ReadBits(buffer.data(), first + kMagicBits - base, 32));
   }
-  job->input = WrapBlock(levelDigit, buffer.data(), first - base, end - first, !open);
+  const auto from = static_cast<std::ptrdiff_t>(first / 8 - bufferStart);
+  const auto to = static_cast<std::ptrdiff_t>((end + 7) / 8 - bufferStart);
+  job->bytes.assign(buffer.begin() + from, buffer.begin() + to);
   return job;
 }
 
@@ -230,8 +247,11 @@ void ParallelBz2Decoder::State::Retire(const JobPtr& job) {
   Notify();
 }
 
+// Without a head, the block at confirmed waits for bytes still to come (a
+// cut there proved wrong and no magic follows yet): the feeder must not
+// wait for the workers then, however many jobs are ahead.
 bool ParallelBz2Decoder::State::OverLimit() const {
-  return !outcome && ahead.size() > kPendingPerWorker * workers + 1;
+  return !outcome && head && ahead.size() > kPendingPerWorker * workers + 1;
 }
 
 // The head is the job for the block at confirmed: the job ahead that
@@ -308,8 +328,9 @@ void ParallelBz2Decoder::State::FinishOpen(std::unique_lock<std::mutex>& lock) {
   job->released = true;
   job->phase = Job::Phase::Running;
   ++started;
+  Bz2BlockDecoder decoder;
   Bz2MemoryCache memory;
-  Run(*job, memory, lock);
+  Run(*job, decoder, memory, lock);
   --started;
   if (outcome) return;
   if (job->result < 0) return Decide(Bz2StreamStatus::Damaged, job->result);
@@ -354,7 +375,7 @@ void ParallelBz2Decoder::State::Resolve(std::unique_lock<std::mutex>& lock) {
     }
     // A failure before the cut is damage; at or after it, the cut may have
     // been a chance match inside the block: cut at the next magic instead.
-    if (job->released || job->inputAtEnd < job->DataEndBytes()) {
+    if (job->released || job->failedBeforeCut) {
       return Decide(Bz2StreamStatus::Damaged, job->result < 0 ? job->result : BZ_DATA_ERROR);
     }
     mergeAfter = job->end;
@@ -368,6 +389,7 @@ bool ParallelBz2Decoder::State::StartAllowed(const JobPtr& job) const {
 }
 
 void ParallelBz2Decoder::State::WorkerLoop() {
+  Bz2BlockDecoder decoder;
   Bz2MemoryCache memory;
   std::unique_lock lock(mutex);
   while (true) {
@@ -377,7 +399,7 @@ void ParallelBz2Decoder::State::WorkerLoop() {
     queue.pop_front();
     job->phase = Job::Phase::Running;
     ++started;
-    Run(*job, memory, lock);
+    Run(*job, decoder, memory, lock);
   }
 }
 
@@ -393,9 +415,9 @@ bool ParallelBz2Decoder::State::WaitForRoom(Job& job, std::unique_lock<std::mute
     if (job.cancelled || stopping) return stop(false);
     if (head.get() == &job && !job.released) {
       // The head may stream only if its block ended exactly at the cut.
-      if (job.inputAtFill != job.DataEndBytes()) {
+      if (!job.endsAtCut) {
         job.result = BZ_DATA_ERROR;
-        job.inputAtEnd = job.inputAtFill;
+        job.failedBeforeCut = job.endsBeforeCut;
         return stop(false);
       }
       job.released = true;
@@ -408,7 +430,6 @@ bool ParallelBz2Decoder::State::WaitForRoom(Job& job, std::unique_lock<std::mute
     if (head.get() != &job && headWaiting && blockedAtCap + (counted ? 0 : 1) >= workers) {
       job.pieces.clear();
       job.held = 0;
-      job.filled = false;
       job.phase = Job::Phase::Queued;
       --started;
       const auto at = std::find_if(queue.begin(), queue.end(),
@@ -427,17 +448,94 @@ bool ParallelBz2Decoder::State::WaitForRoom(Job& job, std::unique_lock<std::mute
   }
 }
 
-// Decodes a job, the lock released while libbz2 works.
-void ParallelBz2Decoder::State::Run(Job& job, Bz2MemoryCache& memory,
+// Decodes a job, the lock released while the decoder works.
+void ParallelBz2Decoder::State::Run(Job& job, Bz2BlockDecoder& decoder, Bz2MemoryCache& memory,
                                     std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  const Bz2BlockDecoder::Prepared prepared =
+      decoder.Prepare(job.bytes.data(), job.FirstBit(), job.EndBit(), job.levelDigit - '0');
+  lock.lock();
+  const auto fail = [&](bool beforeCut) {
+    job.result = BZ_DATA_ERROR;
+    job.failedBeforeCut = beforeCut;
+  };
+  switch (prepared) {
+    case Bz2BlockDecoder::Prepared::Randomised:
+      return RunWithLibbz2(job, memory, lock);
+    case Bz2BlockDecoder::Prepared::NeedsMoreBits:
+      // Cut off, for the open job; a cut too soon, for the others.
+      job.result = BZ_OK;
+      break;
+    case Bz2BlockDecoder::Prepared::Damaged:
+      fail(true);
+      break;
+    case Bz2BlockDecoder::Prepared::Done:
+      if (!job.open && decoder.BlockEndBit() != job.EndBit()) {
+        fail(true);  // the data ends before the cut, where no magic follows
+        break;
+      }
+      job.endsAtCut = true;
+      while (true) {
+        std::vector<char> piece(kPieceSize);
+        lock.unlock();
+        const std::size_t produced =
+            decoder.Produce(reinterpret_cast<std::uint8_t*>(piece.data()), piece.size());
+        lock.lock();
+        if (produced == 0) {
+          // A CRC that fails on a block read to the cut: the cut may still
+          // be a chance match, as for a failure after it.
+          job.succeeded = decoder.Intact();
+          if (!job.succeeded) fail(false);
+          break;
+        }
+        Keep(job, piece, produced);
+        if (!GoOn(job, lock)) break;
+      }
+      // What follows the block in the bytes left: libbz2 reads it a byte at
+      // a time as the next magic.
+      if (job.open && job.succeeded &&
+          ReadNextMagic(job.bytes.data(), decoder.BlockEndBit(), job.EndBit()) ==
+              Bz2NextMagic::Wrong) {
+        fail(true);
+      }
+      break;
+  }
+  if (job.phase == Job::Phase::Running) job.phase = Job::Phase::Done;
+  Notify();
+}
+
+// Holds a piece of a job's output for the feeder (an open job's output is
+// only decoded for its result).
+void ParallelBz2Decoder::State::Keep(Job& job, std::vector<char>& piece, std::size_t produced) {
+  if (job.open) return;
+  piece.resize(produced);
+  job.pieces.push_back(std::move(piece));
+  job.held += produced;
+  Notify();
+}
+
+// False when the decoding stops: cancelled, given back to the queue, or the
+// head whose cut proved wrong.
+bool ParallelBz2Decoder::State::GoOn(Job& job, std::unique_lock<std::mutex>& lock) {
+  if (job.cancelled || stopping) return false;
+  return job.held < kJobOutputCap || WaitForRoom(job, lock);
+}
+
+// Decodes a randomised block: libbz2 reads it as a stream of its own.
+void ParallelBz2Decoder::State::RunWithLibbz2(Job& job, Bz2MemoryCache& memory,
+                                              std::unique_lock<std::mutex>& lock) {
+  const std::vector<std::uint8_t> input =
+      WrapBlock(job.levelDigit, job.bytes.data(), job.FirstBit(), job.end - job.first, !job.open);
+  const std::uint64_t dataEnd = WrappedBlockDataBytes(job.end - job.first);
   bz_stream stream{};
   memory.UseFor(&stream);
   const int init = BZ2_bzDecompressInit(&stream, 0, 0);
   if (init != BZ_OK) {
     job.result = init;
   } else {
-    stream.next_in = reinterpret_cast<char*>(job.input.data());
-    stream.avail_in = static_cast<unsigned>(job.input.size());
+    stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(input.data()));
+    stream.avail_in = static_cast<unsigned>(input.size());
+    bool filled = false;
     while (true) {
       std::vector<char> piece(kPieceSize);
       stream.next_out = piece.data();
@@ -446,17 +544,14 @@ void ParallelBz2Decoder::State::Run(Job& job, Bz2MemoryCache& memory,
       const int result = BZ2_bzDecompress(&stream);
       lock.lock();
       const std::size_t produced = piece.size() - stream.avail_out;
-      const std::uint64_t consumed = job.input.size() - stream.avail_in;
-      if (produced > 0 && !job.open) {
-        if (!job.filled && result == BZ_OK) {
-          job.filled = true;
-          job.inputAtFill = consumed;
-        }
-        piece.resize(produced);
-        job.pieces.push_back(std::move(piece));
-        job.held += produced;
-        Notify();
+      const std::uint64_t consumed = input.size() - stream.avail_in;
+      if (!filled && produced > 0 && result == BZ_OK) {
+        // A full piece: libbz2 has read the block's data, and no further.
+        filled = true;
+        job.endsAtCut = consumed == dataEnd;
+        job.endsBeforeCut = consumed < dataEnd;
       }
+      if (produced > 0) Keep(job, piece, produced);
       if (result == BZ_STREAM_END) {
         job.succeeded = true;
         break;
@@ -464,11 +559,10 @@ void ParallelBz2Decoder::State::Run(Job& job, Bz2MemoryCache& memory,
       // An error, or input used up without the stream's end.
       if (result != BZ_OK || (produced == 0 && stream.avail_in == 0)) {
         job.result = result;
-        job.inputAtEnd = consumed;
+        job.failedBeforeCut = consumed < dataEnd;
         break;
       }
-      if (job.cancelled || stopping) break;
-      if (job.held >= kJobOutputCap && !WaitForRoom(job, lock)) break;
+      if (!GoOn(job, lock)) break;
     }
     BZ2_bzDecompressEnd(&stream);
   }
@@ -531,8 +625,16 @@ Bz2StreamOutcome ParallelBz2Decoder::Finish() {
   std::unique_lock lock(s.mutex);
   s.finished = true;
   if (!s.outcome && !s.startChecked) {
-    // Too short for the first magic: cut off, unless what came is no stream.
-    s.Decide(Bz2StreamStatus::Incomplete, BZ_OK);
+    // Too short for the first magic: cut off, unless what came is no stream
+    // or its first bytes after the header are no magic's.
+    const bool wrong =
+        s.pushed > kHeaderBits / 8 &&
+        ReadNextMagic(s.buffer.data(), kHeaderBits, s.pushed * 8) == Bz2NextMagic::Wrong;
+    if (wrong) {
+      s.Decide(Bz2StreamStatus::Damaged, BZ_DATA_ERROR);
+    } else {
+      s.Decide(Bz2StreamStatus::Incomplete, BZ_OK);
+    }
   }
   std::uint64_t seen = s.generation;
   s.Resolve(lock);

@@ -114,4 +114,17 @@ TEST(Bz2EntryPool, TheFirstFailureEndsTheRunAfterTheEntriesBeforeIt) {
   }
 }
 
+TEST(Bz2EntryPool, AStreamWithARandomisedBlockDecodesAsInLibbz2) {
+  // The first block decodes with the engine's decoder, the rest with libbz2.
+  const std::string stream = RandomiseBlock(Bz2Compress(NumberedLines(300'000), 1), 1);
+  const SerialDecode expected = Bz2SerialDecode(stream);
+  ASSERT_EQ(expected.result, 4);
+  const PoolRun run = RunPool({Bz2Compress("before", 9), stream}, 2);
+  EXPECT_TRUE(run.accepted);
+  ASSERT_EQ(run.reported.size(), 2U);
+  EXPECT_EQ(run.reported[1].stream.status, Bz2StreamStatus::Complete);
+  EXPECT_EQ(run.reported[1].stream.outputBytes, expected.output.size());
+  EXPECT_TRUE(run.outputs[1] == expected.output);
+}
+
 }  // namespace

@@ -143,6 +143,49 @@ TEST(ParallelBz2Decoder, DamageIsReportedAsLibbz2ReportsIt) {
   }
 }
 
+// Streams from bzip2 0.9.0 may hold randomised blocks, which libbz2 decodes.
+TEST(ParallelBz2Decoder, RandomisedBlocksEndAsInLibbz2) {
+  const std::string stream = RandomiseBlock(Bz2Compress(NumberedLines(500'000), 1), 2);
+  const auto blocks = FindPatternBits(stream, kBz2BlockMagic);
+  ASSERT_GE(blocks.size(), 4U);
+  const std::vector<Damage> cases = {
+      {"whole", stream},
+      {"damaged inside it", FlipBit(stream, (blocks[2] + blocks[3]) / 2)},
+      {"cut off inside it", stream.substr(0, (blocks[2] + blocks[3]) / 16)},
+  };
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SerialDecode serial = Bz2SerialDecode(c.stream);
+    for (unsigned workers : {1U, 2U}) {
+      const Decoded decoded = DecodeInChunks(c.stream, workers, 16'384);
+      EXPECT_EQ(decoded.outcome.bzResult, serial.result);
+      if (serial.result == kStreamEnd) {
+        EXPECT_TRUE(decoded.output == serial.output);
+      }
+    }
+  }
+}
+
+// Chance magics the block's decoding reads through, more of them than jobs
+// may wait ahead, before the bytes of its end have come.
+TEST(ParallelBz2Decoder, ManyMagicsInsideOneBlockDoNotStallTheFeeder) {
+  std::string stream = Bz2Compress(RandomBytes(800'000, 11), 9);
+  for (std::uint64_t at = 4'000; at < 16'000; at += 1'500) {
+    for (int i = 0; i < 48; ++i) {
+      const bool bit = ((kBz2BlockMagic >> (47 - i)) & 1U) != 0;
+      const bool now =
+          ((static_cast<std::uint8_t>(stream[(at + i) / 8]) >> (7 - (at + i) % 8)) & 1U) != 0;
+      if (bit != now) stream = FlipBit(stream, at + i);
+    }
+  }
+  ASSERT_GE(FindPatternBits(stream, kBz2BlockMagic).size(), 8U);
+  const SerialDecode serial = Bz2SerialDecode(stream);
+  for (unsigned workers : {1U, 2U}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    EXPECT_EQ(DecodeInChunks(stream, workers, 16'384).outcome.bzResult, serial.result);
+  }
+}
+
 TEST(ParallelBz2Decoder, CutOffForeignAndOverlongInputEndAsLibbz2Says) {
   const std::string data = RandomBytes(450'000, 8);
   const std::string stream = Bz2Compress(data, 1);
@@ -158,6 +201,10 @@ TEST(ParallelBz2Decoder, CutOffForeignAndOverlongInputEndAsLibbz2Says) {
       {"nothing", "", Bz2StreamStatus::Incomplete, 0},
       {"half a header", "BZ", Bz2StreamStatus::Incomplete, 0},
       {"a header alone", "BZh9", Bz2StreamStatus::Incomplete, 0},
+      {"a header and a block magic's first bytes", "BZh9\x31\x41\x59", Bz2StreamStatus::Incomplete,
+       0},
+      {"a header and a few bytes of no magic", std::string("BZh1E\x90\0\0\0", 9),
+       Bz2StreamStatus::Damaged, kDataError},
       {"a page from a web server", "<html>Not found</html>", Bz2StreamStatus::NotBzip2, kNotBzip2},
       {"level digit 0", "BZh0" + stream.substr(4), Bz2StreamStatus::NotBzip2, kNotBzip2},
       {"cut inside the second block", stream.substr(0, blocks[1] / 8 + 1000),

@@ -5,6 +5,11 @@
 
 #include <random>
 
+#include "engine/bz2_bits.h"
+#include "engine/bz2_block_wrap.h"
+#include "engine/bz2_boundary_finder.h"
+#include "engine/bz2_crc.h"
+
 std::string Bz2Compress(std::string_view data, int level) {
   // The worst case: a little more than the input, plus headers.
   auto size = static_cast<unsigned>(data.size() + data.size() / 100 + 1024);
@@ -107,5 +112,40 @@ std::vector<std::uint64_t> FindPatternBits(std::string_view stream, std::uint64_
 
 std::string FlipBit(std::string stream, std::uint64_t bit) {
   stream[bit / 8] = static_cast<char>(stream[bit / 8] ^ (0x80 >> (bit % 8)));
+  return stream;
+}
+
+std::string RandomiseBlock(std::string stream, std::size_t block) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(stream.data());
+  const std::vector<std::uint64_t> blocks = FindPatternBits(stream, kBz2BlockMagic);
+  const std::uint64_t end = FindPatternBits(stream, kBz2EndMagic).back();
+  const std::uint64_t first = blocks.at(block);
+  const std::uint64_t next = block + 1 < blocks.size() ? blocks[block + 1] : end;
+  constexpr int kRandomisedBit = 48 + 32;
+  std::vector<std::uint8_t> alone =
+      WrapBlock(static_cast<char>(stream[3]), data, first, next - first, true);
+  alone[(32 + kRandomisedBit) / 8] ^= 0x80U >> ((32 + kRandomisedBit) % 8);
+  const std::string output =
+      Bz2SerialDecode({reinterpret_cast<const char*>(alone.data()), alone.size()}).output;
+  Bz2Crc crc;
+  crc.Update(reinterpret_cast<const std::uint8_t*>(output.data()), output.size());
+
+  const auto setBits = [&](std::uint64_t at, std::uint32_t value) {
+    for (int i = 0; i < 32; ++i) {
+      const bool want = ((value >> (31 - i)) & 1U) != 0;
+      if (ReadBits(reinterpret_cast<const std::uint8_t*>(stream.data()), at + i, 1) != want) {
+        stream = FlipBit(stream, at + i);
+      }
+    }
+  };
+  stream = FlipBit(stream, first + kRandomisedBit);
+  setBits(first + 48, crc.Value());
+  std::uint32_t combined = 0;
+  for (const std::uint64_t at : blocks) {
+    const auto blockCrc = static_cast<std::uint32_t>(
+        ReadBits(reinterpret_cast<const std::uint8_t*>(stream.data()), at + 48, 32));
+    combined = ((combined << 1) | (combined >> 31)) ^ blockCrc;
+  }
+  setBits(end + 48, combined);
   return stream;
 }

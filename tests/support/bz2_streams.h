@@ -38,3 +38,8 @@ std::vector<std::uint64_t> FindPatternBits(std::string_view stream, std::uint64_
 
 // The stream with bit number bit (from the first byte's top bit) inverted.
 std::string FlipBit(std::string stream, std::uint64_t bit);
+
+// The stream with block number block (from 0) made a randomised one, as
+// bzip2 0.9.0 wrote them: its randomised bit set and its CRC, and the
+// combined CRC, made those of what libbz2 decodes from it then.
+std::string RandomiseBlock(std::string stream, std::size_t block);
