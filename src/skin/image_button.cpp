@@ -266,8 +266,9 @@ void TImgBtn::ShowFrameOr(StripFrames& frames, const skin::Picture& picture) {
     // Let go of the frame on show first: the next one is then built in its
     // pixels, not in a copy of them, on every tick.
     picture_ = PngImage();
+    // A new frame always differs from the empty picture just left.
     const PngImage& frame = frames.Frame(frameIndex_);
-    if (!TakePicture(frame)) return;
+    TakePicture(frame);
     if (!presenter_ || !presenter_->Show(frames.StripKey(), frameIndex_, frame)) update();
   }
 }
