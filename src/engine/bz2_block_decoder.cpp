@@ -1,10 +1,10 @@
 #include "engine/bz2_block_decoder.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "engine/bz2_bit_reader.h"
+#include "engine/bz2_move_to_front.h"
 
 namespace {
 
@@ -15,25 +15,6 @@ constexpr int kMaxSelectors = 18'002;  // more are read but not kept, as libbz2 
 constexpr std::uint32_t kMaxRunWeight = 2U * 1024 * 1024;
 constexpr int kRunA = 0;
 constexpr int kRunB = 1;
-
-static_assert(std::endian::native == std::endian::little, "MoveUp moves bytes in words");
-
-// Moves list[0, count) one place up, over list[count]: eight bytes at a time,
-// the last few within one word (most moves are short, and a call to memmove
-// would cost more than the move).
-void MoveUp(std::array<std::uint8_t, 256>& list, std::size_t count) {
-  while (count >= 8) {
-    std::memmove(&list[count - 7], &list[count - 8], 8);
-    count -= 8;
-  }
-  if (count == 0) return;
-  std::uint64_t word = 0;
-  std::memcpy(&word, list.data(), sizeof word);
-  const std::uint64_t moved =
-      count == 7 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count + 8)) - 1;
-  word = (word & ~moved) | ((word << 8) & moved);
-  std::memcpy(list.data(), &word, sizeof word);
-}
 
 }  // namespace
 
@@ -132,11 +113,11 @@ Bz2BlockDecoder::Prepared Bz2BlockDecoder::ReadSymbols(Bz2BitReader& reader, std
                ? Prepared::NeedsMoreBits
                : Prepared::Damaged;
   };
-  if (entries_.size() < maxBlock_) entries_.resize(maxBlock_);
-  std::uint32_t* const entries = entries_.data();
+  entries_.Reserve(maxBlock_);
+  std::uint32_t* const entries = entries_.Data();
   counts_.fill(0);
-  std::array<std::uint8_t, 256> front{};  // the move-to-front list, of bytes
-  std::copy_n(bytes_.begin(), usedBytes_, front.begin());
+  Bz2MoveToFront front;
+  front.Reset(bytes_.data(), usedBytes_);
   const int endOfBlock = usedBytes_ + 1;
 
   std::uint32_t size = 0;
@@ -165,7 +146,7 @@ Bz2BlockDecoder::Prepared Bz2BlockDecoder::ReadSymbols(Bz2BitReader& reader, std
       continue;
     }
     if (runWeight > 1) {
-      const std::uint8_t byte = front[0];
+      const std::uint8_t byte = front.Front();
       counts_[byte] += run;
       if (run > maxBlock_ - size) return failed(0);
       std::fill_n(entries + size, run, byte);
@@ -175,10 +156,7 @@ Bz2BlockDecoder::Prepared Bz2BlockDecoder::ReadSymbols(Bz2BitReader& reader, std
     }
     if (symbol.value == endOfBlock) break;
     if (size >= maxBlock_) return failed(0);
-    const auto index = static_cast<std::size_t>(symbol.value - 1);
-    const std::uint8_t byte = front[index];
-    MoveUp(front, index);
-    front[0] = byte;
+    const std::uint8_t byte = front.Take(static_cast<std::size_t>(symbol.value - 1));
     ++counts_[byte];
     entries[size++] = byte;
   }
@@ -202,14 +180,15 @@ void Bz2BlockDecoder::InvertBwt() {
     sum += counts_[byte];
   }
   if (ordered_.size() < blockSize_) ordered_.resize(maxBlock_);
-  std::uint32_t* const entries = entries_.data();
-  for (std::uint32_t i = 0; i < blockSize_; ++i) {
+  std::uint32_t* const entries = entries_.Data();
+  const std::uint32_t size = blockSize_;
+  for (std::uint32_t i = 0; i < size; ++i) {
     entries[next[entries[i] & 0xffU]++] |= i << 8;
   }
   // The entry at origin_ holds the block's last byte; its link, the first.
   std::uint8_t* const ordered = ordered_.data();
   std::uint32_t position = entries[origin_] >> 8;
-  for (std::uint32_t i = 0; i < blockSize_; ++i) {
+  for (std::uint32_t i = 0; i < size; ++i) {
     const std::uint32_t entry = entries[position];
     ordered[i] = static_cast<std::uint8_t>(entry);
     position = entry >> 8;

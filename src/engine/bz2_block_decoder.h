@@ -7,6 +7,7 @@
 
 #include "engine/bz2_crc.h"
 #include "engine/bz2_huffman_table.h"
+#include "platform/large_pages.h"
 
 class Bz2BitReader;
 
@@ -63,7 +64,7 @@ class Bz2BlockDecoder {
 
   // The block after the move-to-front step: a byte in the low 8 bits of each
   // entry, the Burrows-Wheeler link above them.
-  std::vector<std::uint32_t> entries_;
+  platform::LargePageWords entries_;
   std::uint32_t blockSize_ = 0;
   std::array<std::uint32_t, 256> counts_{};
 

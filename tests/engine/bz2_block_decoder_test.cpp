@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,32 @@ TEST(Bz2Crc, MatchesTheBlockCrcsLibbz2Writes) {
     crc.Update(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
     EXPECT_EQ(crc.Value(),
               ReadBits(reinterpret_cast<const std::uint8_t*>(stream.data()), 32 + 48, 32));
+  }
+}
+
+// The CRC taken one bit at a time, straight from its definition.
+std::uint32_t BitwiseCrc(const std::string& data) {
+  std::uint32_t crc = 0xffffffffU;
+  for (const char c : data) {
+    crc ^= static_cast<std::uint32_t>(static_cast<std::uint8_t>(c)) << 24;
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 0x80000000U) != 0 ? (crc << 1) ^ 0x04c11db7U : crc << 1;
+  }
+  return ~crc;
+}
+
+TEST(Bz2Crc, AnyPiecesGiveTheCrcOfTheWhole) {
+  const std::string data = RandomBytes(5'000, 9);
+  for (const std::size_t size : {0UL, 1UL, 15UL, 16UL, 63UL, 64UL, 65UL, 80UL, 1'000UL, 5'000UL}) {
+    const std::string whole = data.substr(0, size);
+    for (const std::size_t piece : {1UL, 7UL, 16UL, 64UL, 100UL, 5'000UL}) {
+      Bz2Crc crc;
+      for (std::size_t at = 0; at < size; at += piece) {
+        const std::size_t count = std::min(piece, size - at);
+        crc.Update(reinterpret_cast<const std::uint8_t*>(whole.data()) + at, count);
+      }
+      EXPECT_EQ(crc.Value(), BitwiseCrc(whole)) << size << " bytes in pieces of " << piece;
+    }
   }
 }
 
