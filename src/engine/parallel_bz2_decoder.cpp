@@ -114,6 +114,17 @@ struct ParallelBz2Decoder::State {
 
   std::optional<Bz2StreamOutcome> outcome;
   std::uint64_t outputBytes = 0;
+  // Pieces the sink has taken, for the workers to fill again: their number
+  // stays at the most ever held at once, and no piece is allocated twice.
+  std::vector<std::vector<char>> spare;
+
+  std::vector<char> NewPiece() {
+    if (spare.empty()) return std::vector<char>(kPieceSize);
+    std::vector<char> piece = std::move(spare.back());
+    spare.pop_back();
+    piece.resize(kPieceSize);
+    return piece;
+  }
 
   void Notify() {
     ++generation;
@@ -138,6 +149,7 @@ struct ParallelBz2Decoder::State {
   bool FormHead();
   bool Deliver(Job& job, std::unique_lock<std::mutex>& lock);
   void Advance(const Job& job);
+  void DropBefore(std::uint64_t keepFrom);
   void FinishOpen(std::unique_lock<std::mutex>& lock);
   void Decide(Bz2StreamStatus status, int bzResult);
   bool OverLimit() const;
@@ -186,6 +198,11 @@ void ParallelBz2Decoder::State::Take(const char* data, std::size_t size,
         at < 3 ? byte == static_cast<std::uint8_t>("BZh"[at]) : byte >= '1' && byte <= '9';
     if (!fits) return Decide(Bz2StreamStatus::NotBzip2, BZ_DATA_ERROR_MAGIC);
     if (at == 3) levelDigit = static_cast<char>(byte);
+  }
+  // Bytes before the head's block are needed no more: dropped before the
+  // buffer would have to grow, it holds little more than the blocks in work.
+  if (buffer.size() + size > buffer.capacity()) {
+    DropBefore(std::min(confirmed / 8, bufferStart + buffer.size()));
   }
   buffer.insert(buffer.end(), bytes, bytes + size);
   found.clear();
@@ -297,6 +314,7 @@ bool ParallelBz2Decoder::State::Deliver(Job& job, std::unique_lock<std::mutex>& 
       return false;
     }
     outputBytes += piece.size();
+    spare.push_back(std::move(piece));
   }
   return !outcome;
 }
@@ -312,12 +330,13 @@ void ParallelBz2Decoder::State::Advance(const Job& job) {
     Retire(ahead.front());
     ahead.pop_front();
   }
-  const std::uint64_t keepFrom = confirmed / 8;
-  if (keepFrom - bufferStart >= kCompactAt) {
-    buffer.erase(buffer.begin(),
-                 buffer.begin() + static_cast<std::ptrdiff_t>(keepFrom - bufferStart));
-    bufferStart = keepFrom;
-  }
+  if (confirmed / 8 - bufferStart >= kCompactAt) DropBefore(confirmed / 8);
+}
+
+void ParallelBz2Decoder::State::DropBefore(std::uint64_t keepFrom) {
+  buffer.erase(buffer.begin(),
+               buffer.begin() + static_cast<std::ptrdiff_t>(keepFrom - bufferStart));
+  bufferStart = keepFrom;
 }
 
 // The bytes ended inside a block: decode the rest once, as libbz2 would, to
@@ -476,12 +495,13 @@ void ParallelBz2Decoder::State::Run(Job& job, Bz2BlockDecoder& decoder, Bz2Memor
       }
       job.endsAtCut = true;
       while (true) {
-        std::vector<char> piece(kPieceSize);
+        std::vector<char> piece = NewPiece();
         lock.unlock();
         const std::size_t produced =
             decoder.Produce(reinterpret_cast<std::uint8_t*>(piece.data()), piece.size());
         lock.lock();
         if (produced == 0) {
+          spare.push_back(std::move(piece));
           // A CRC that fails on a block read to the cut: the cut may still
           // be a chance match, as for a failure after it.
           job.succeeded = decoder.Intact();
@@ -507,7 +527,10 @@ void ParallelBz2Decoder::State::Run(Job& job, Bz2BlockDecoder& decoder, Bz2Memor
 // Holds a piece of a job's output for the feeder (an open job's output is
 // only decoded for its result).
 void ParallelBz2Decoder::State::Keep(Job& job, std::vector<char>& piece, std::size_t produced) {
-  if (job.open) return;
+  if (job.open) {
+    spare.push_back(std::move(piece));
+    return;
+  }
   piece.resize(produced);
   job.pieces.push_back(std::move(piece));
   job.held += produced;
@@ -537,7 +560,7 @@ void ParallelBz2Decoder::State::RunWithLibbz2(Job& job, Bz2MemoryCache& memory,
     stream.avail_in = static_cast<unsigned>(input.size());
     bool filled = false;
     while (true) {
-      std::vector<char> piece(kPieceSize);
+      std::vector<char> piece = NewPiece();
       stream.next_out = piece.data();
       stream.avail_out = static_cast<unsigned>(piece.size());
       lock.unlock();

@@ -37,9 +37,10 @@ using Bz2OutputSink = std::function<bool(const char* data, std::size_t size)>;
 // and writing stay where the transfer runs. The workers only decode.
 //
 // The feeder pushes the stream's bytes in chunks of any size. Each chunk is
-// searched for block boundaries, every block is re-wrapped as a stream of its
-// own and decoded by libbz2 (which checks its CRC) on one of the workers, and
-// the outputs go to the sink in stream order; the stream's combined CRC is
+// searched for block boundaries, every block is decoded and its CRC checked
+// by a Bz2BlockDecoder on one of the workers (libbz2 takes the obsolete
+// randomised blocks, re-wrapped as streams of their own), and the outputs go
+// to the sink in stream order; the stream's combined CRC is
 // checked from the block CRCs. A chance match of the block magic inside
 // compressed data is told from a real boundary by decoding: a block cut
 // there does not decode, and the block is decoded again up to the next match.
