@@ -35,17 +35,21 @@ const Locales& TheLocales() {
   return locales;
 }
 
+// A code point case folded: to upper, then to lower case, so that letters
+// whose cases do not map one to one (the capital and small sharp s) fold
+// alike. ASCII folds without the tables, which would cost most of the time
+// of sorting a manifest.
+wint_t FoldCodePoint(char32_t c, locale_t folding) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+  if (folding == nullptr) return c;
+  return towlower_l(towupper_l(c, folding), folding);
+}
+
 std::wstring Fold(std::u16string_view text, locale_t folding) {
   std::wstring out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    wint_t w = static_cast<wint_t>(NextCodePoint(text, i));
-    if (folding != nullptr) {
-      w = towlower_l(towupper_l(w, folding), folding);
-    } else if (w < 0x80) {
-      w = static_cast<wint_t>(std::tolower(static_cast<int>(w)));
-    }
-    out.push_back(static_cast<wchar_t>(w));
+    out.push_back(static_cast<wchar_t>(FoldCodePoint(NextCodePoint(text, i), folding)));
   }
   return out;
 }
@@ -54,6 +58,17 @@ std::wstring Fold(std::u16string_view text, locale_t folding) {
 
 int CompareTextNoCase(std::u16string_view a, std::u16string_view b) {
   const Locales& locales = TheLocales();
+  if (locales.collation == nullptr) {
+    // Code point order: the texts are folded as they are read, with no copies.
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+      const wint_t x = FoldCodePoint(NextCodePoint(a, i), locales.folding);
+      const wint_t y = FoldCodePoint(NextCodePoint(b, j), locales.folding);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return static_cast<int>(i < a.size()) - static_cast<int>(j < b.size());
+  }
   const std::wstring foldedA = Fold(a, locales.folding);
   const std::wstring foldedB = Fold(b, locales.folding);
   if (locales.collation != nullptr) {
