@@ -77,7 +77,7 @@ std::filesystem::path StreamWriter::TargetOf(const File& entry) const {
 
 StreamOutcome StreamWriter::OpenCurrent(Listener& listener) {
   const bool first = firstPending_;
-  file_ = platform::PendingFile::Begin(root_, TargetOf(*current_), kPartSuffix);
+  file_ = platform::PendingFile::Begin(root_, TargetOf(*current_), kPartSuffix, folders_);
   if (!file_.IsOpen()) {
     StreamOutcome failed{.step = StreamStep::OpenFailed, .systemError = file_.Error()};
     failed.firstEntry = first;

@@ -117,7 +117,8 @@ class StreamWriter {
   void StartParallel();
 
   const platform::RootFolder& root_;
-  StreamDecoder decoder_;  // the digest always; the decompressor of serial entries
+  platform::FolderCache folders_;  // the folder of the entry opened last
+  StreamDecoder decoder_;          // the digest always; the decompressor of serial entries
   unsigned decodeWorkers_;
   std::unique_ptr<ParallelBz2Decoder> parallel_;  // the current entry's, when block-parallel
   std::int64_t parallelIn_ = 0;                   // bytes pushed into it

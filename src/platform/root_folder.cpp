@@ -32,6 +32,11 @@ int OpenBeneath(int dirfd, const std::filesystem::path& relative, int flags, mod
   }
 }
 
+// A name a file can have inside a folder.
+bool IsFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != "..";
+}
+
 }  // namespace
 
 RootFolder::~RootFolder() {
@@ -88,12 +93,16 @@ int RootFolder::FindFolder(const std::filesystem::path& relative) const {
 RootFolder::Parent RootFolder::OpenParent(const std::filesystem::path& relative) const {
   Parent parent;
   parent.name = relative.filename().string();
-  const int fd = OpenBeneath(fd_, relative.parent_path(), O_PATH | O_DIRECTORY);
-  parent.folder = FileHandle::Adopt(fd, errno);
-  if (fd >= 0 && (parent.name.empty() || parent.name == "." || parent.name == "..")) {
+  parent.folder = OpenFolder(relative.parent_path());
+  if (parent.folder.IsOpen() && !IsFileName(parent.name)) {
     parent.folder = FileHandle::Adopt(-1, EINVAL);
   }
   return parent;
+}
+
+FileHandle RootFolder::OpenFolder(const std::filesystem::path& relative) const {
+  const int fd = OpenBeneath(fd_, relative, O_PATH | O_DIRECTORY);
+  return FileHandle::Adopt(fd, errno);
 }
 
 int RootFolder::CreateFolder(const std::filesystem::path& relative) const {
@@ -188,24 +197,51 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
   return *this;
 }
 
+std::shared_ptr<const FileHandle> FolderCache::Open(const RootFolder& root,
+                                                    const std::filesystem::path& relative) {
+  if (folder_ != nullptr && relative == path_) return folder_;
+  auto folder = std::make_shared<const FileHandle>(root.OpenFolder(relative));
+  folder_ = folder->IsOpen() ? folder : nullptr;
+  path_ = relative;
+  return folder;
+}
+
 PendingFile PendingFile::Begin(const RootFolder& root, const std::filesystem::path& target,
                                const std::string& suffix) {
+  FolderCache folders;
+  return Begin(root, target, suffix, folders);
+}
+
+PendingFile PendingFile::Begin(const RootFolder& root, const std::filesystem::path& target,
+                               const std::string& suffix, FolderCache& folders) {
   PendingFile pending;
-  RootFolder::Parent parent = root.OpenParent(target);
-  if (!parent.folder.IsOpen()) {
-    pending.error_ = parent.folder.Error();
+  std::shared_ptr<const FileHandle> folder = folders.Open(root, target.parent_path());
+  std::string name = target.filename().string();
+  if (!folder->IsOpen() || !IsFileName(name)) {
+    pending.error_ = folder->IsOpen() ? EINVAL : folder->Error();
     return pending;
   }
-  const int folder = parent.folder.Descriptor();
   // The target itself may be a link: one that leads outside fails the entry;
-  // the mode of whatever it names carries over to the new file.
+  // the mode of whatever it names carries over to the new file. What is
+  // there is looked at in the folder first, and only a link is resolved
+  // from the root.
   unsigned mode = 0;  // none: the default mode
-  if (const int error = root.TargetMode(target, mode); error != 0 && error != ENOENT) {
+  struct stat info {};
+  int error =
+      ::fstatat(folder->Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+  if (error == 0 && S_ISLNK(info.st_mode)) {
+    error = root.TargetMode(target, mode);
+  } else if (error == 0 && S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+  } else if (error == 0 && S_ISREG(info.st_mode)) {
+    mode = info.st_mode & 07777;
+  }
+  if (error != 0 && error != ENOENT) {
     pending.error_ = error;
     return pending;
   }
-  pending.temporaryName_ = parent.name + suffix;
-  const int fd = ::openat(folder, pending.temporaryName_.c_str(),
+  pending.temporaryName_ = name + suffix;
+  const int fd = ::openat(folder->Descriptor(), pending.temporaryName_.c_str(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     pending.error_ = errno;
@@ -214,8 +250,8 @@ PendingFile PendingFile::Begin(const RootFolder& root, const std::filesystem::pa
   }
   if (mode != 0) ::fchmod(fd, static_cast<mode_t>(mode));
   pending.file_ = FileHandle::Adopt(fd, 0);
-  pending.folder_ = std::move(parent.folder);
-  pending.name_ = std::move(parent.name);
+  pending.folder_ = std::move(folder);
+  pending.name_ = std::move(name);
   return pending;
 }
 
@@ -227,25 +263,26 @@ int PendingFile::Rewind() {
 }
 
 int PendingFile::Commit() {
+  if (folder_ == nullptr) return EBADF;
   file_.Close();
-  if (::renameat(folder_.Descriptor(), temporaryName_.c_str(), folder_.Descriptor(),
+  if (::renameat(folder_->Descriptor(), temporaryName_.c_str(), folder_->Descriptor(),
                  name_.c_str()) != 0) {
     const int error = errno;
     Abandon();
     return error;
   }
   temporaryName_.clear();
-  folder_.Close();
+  folder_.reset();
   return 0;
 }
 
 void PendingFile::Abandon() {
   file_.Close();
-  if (!temporaryName_.empty() && folder_.IsOpen()) {
-    ::unlinkat(folder_.Descriptor(), temporaryName_.c_str(), 0);
+  if (!temporaryName_.empty() && folder_ != nullptr) {
+    ::unlinkat(folder_->Descriptor(), temporaryName_.c_str(), 0);
   }
   temporaryName_.clear();
-  folder_.Close();
+  folder_.reset();
 }
 
 std::u16string SystemErrorText(int error) {

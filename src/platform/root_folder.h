@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -73,11 +74,27 @@ class RootFolder {
     std::string name;
   };
   Parent OpenParent(const std::filesystem::path& relative) const;
+  // A folder (resolved beneath the root), held open; fd < 0 with the error otherwise.
+  FileHandle OpenFolder(const std::filesystem::path& relative) const;
 
  private:
   int fd_ = -1;
   int error_ = 0;
   std::filesystem::path path_;
+};
+
+// The folder of the last file begun, held open for the next one: a client's
+// files come sorted by path, so most share the folder of the file before,
+// and each is begun without resolving its folder again. Used by one thread.
+class FolderCache {
+ public:
+  // The folder `relative` beneath the root, open or with its error.
+  std::shared_ptr<const FileHandle> Open(const RootFolder& root,
+                                         const std::filesystem::path& relative);
+
+ private:
+  std::filesystem::path path_;
+  std::shared_ptr<const FileHandle> folder_;  // open, or none
 };
 
 // A file written beside its target under a temporary name and moved over the
@@ -97,6 +114,9 @@ class PendingFile {
   // place with EISDIR; nothing is created then.
   static PendingFile Begin(const RootFolder& root, const std::filesystem::path& target,
                            const std::string& suffix);
+  // The same, with the target's folder taken from (or added to) folders.
+  static PendingFile Begin(const RootFolder& root, const std::filesystem::path& target,
+                           const std::string& suffix, FolderCache& folders);
   bool IsOpen() const { return file_.IsOpen(); }
   int Error() const { return error_ != 0 ? error_ : file_.Error(); }
 
@@ -109,7 +129,7 @@ class PendingFile {
   void Abandon();
 
  private:
-  FileHandle folder_;
+  std::shared_ptr<const FileHandle> folder_;
   FileHandle file_;
   std::string name_;
   std::string temporaryName_;

@@ -281,14 +281,24 @@ TEST_F(StreamWriterTest, AnEntryBehindALinkThatStaysInsideIsWrittenThere) {
   EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kFirst);
 }
 
+// A link in the target's place, to a file elsewhere inside the root, gives
+// the new file that file's permissions and is replaced by it.
 TEST_F(StreamWriterTest, AReplacedFileKeepsItsPermissions) {
   std::filesystem::permissions(folder / "a.txt", std::filesystem::perms(0750));
-  const std::string stream = Bz2(kFirst);
-  std::vector<File> list{Entry(u"a.txt", kFirst), File()};
+  std::filesystem::permissions(folder / "sub/b.txt", std::filesystem::perms(0700));
+  std::filesystem::create_directory(folder / "sub2");
+  std::filesystem::create_symlink("../sub/b.txt", folder / "sub2" / "link.txt");
+  const std::string reply = Bz2(kFirst) + Bz2(kSecond);
+  std::vector<File> list{Entry(u"a.txt", kFirst), Entry(u"sub2\\link.txt", kSecond), File()};
   StreamWriter writer(root, 1);
   writer.StartPhase(list.data(), u"");
-  ASSERT_EQ(writer.Write(stream.data(), stream.size(), log).step, StreamStep::Accepted);
+  ASSERT_EQ(writer.Write(reply.data(), reply.size(), log).step, StreamStep::Accepted);
   EXPECT_EQ(std::filesystem::status(folder / "a.txt").permissions(), std::filesystem::perms(0750));
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "sub2/link.txt"));
+  EXPECT_EQ(ReadFileBytes(folder / "sub2/link.txt"), kSecond);
+  EXPECT_EQ(std::filesystem::status(folder / "sub2/link.txt").permissions(),
+            std::filesystem::perms(0700));
+  EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), "old b");
 }
 
 }  // namespace
