@@ -4,7 +4,6 @@
 #include <wchar.h>   // NOLINT(modernize-deprecated-headers): POSIX wcscoll_l
 #include <wctype.h>  // NOLINT(modernize-deprecated-headers): POSIX towlower_l, towupper_l
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -71,11 +70,8 @@ int CompareTextNoCase(std::u16string_view a, std::u16string_view b) {
   }
   const std::wstring foldedA = Fold(a, locales.folding);
   const std::wstring foldedB = Fold(b, locales.folding);
-  if (locales.collation != nullptr) {
-    const int order = wcscoll_l(foldedA.c_str(), foldedB.c_str(), locales.collation);
-    if (order != 0) return order;
-  }
-  return foldedA.compare(foldedB);
+  const int order = wcscoll_l(foldedA.c_str(), foldedB.c_str(), locales.collation);
+  return order != 0 ? order : foldedA.compare(foldedB);
 }
 
 }  // namespace platform

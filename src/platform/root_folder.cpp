@@ -32,6 +32,14 @@ int OpenBeneath(int dirfd, const std::filesystem::path& relative, int flags, mod
   }
 }
 
+// What a target found there means for a file written in its place: EISDIR
+// for a folder, else 0, and a regular file's permission bits go to mode.
+int TargetFound(const struct stat& info, unsigned& mode) {
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (S_ISREG(info.st_mode)) mode = info.st_mode & 07777;
+  return 0;
+}
+
 // A name a file can have inside a folder.
 bool IsFileName(const std::string& name) {
   return !name.empty() && name != "." && name != "..";
@@ -144,9 +152,7 @@ int RootFolder::TargetMode(const std::filesystem::path& relative, unsigned& mode
   struct stat info {};
   const bool known = ::fstat(fd, &info) == 0;
   ::close(fd);
-  if (known && S_ISDIR(info.st_mode)) return EISDIR;
-  if (known && S_ISREG(info.st_mode)) mode = info.st_mode & 07777;
-  return 0;
+  return known ? TargetFound(info, mode) : 0;
 }
 
 long long RootFolder::FileSize(const std::filesystem::path& relative) const {
@@ -229,12 +235,8 @@ PendingFile PendingFile::Begin(const RootFolder& root, const std::filesystem::pa
   struct stat info {};
   int error =
       ::fstatat(folder->Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-  if (error == 0 && S_ISLNK(info.st_mode)) {
-    error = root.TargetMode(target, mode);
-  } else if (error == 0 && S_ISDIR(info.st_mode)) {
-    error = EISDIR;
-  } else if (error == 0 && S_ISREG(info.st_mode)) {
-    mode = info.st_mode & 07777;
+  if (error == 0) {
+    error = S_ISLNK(info.st_mode) ? root.TargetMode(target, mode) : TargetFound(info, mode);
   }
   if (error != 0 && error != ENOENT) {
     pending.error_ = error;
