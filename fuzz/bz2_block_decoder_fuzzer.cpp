@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/bz2_whole_stream.h"
-#include "engine/parallel_bz2_decoder.h"
+#include "engine/bzip2/bz2_whole_stream.h"
+#include "engine/bzip2/parallel_bz2_decoder.h"
 
 namespace {
 

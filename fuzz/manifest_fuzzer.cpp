@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/manifest.h"
+#include "engine/manifest/manifest.h"
 #include "platform/exception.h"
 #include "platform/message_box.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_record.h"
-#include "engine/stream_writer.h"
+#include "engine/manifest/file_record.h"
+#include "engine/transfer/stream_writer.h"
 #include "platform/root_folder.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/bz2_whole_stream.h"
-#include "engine/parallel_bz2_decoder.h"
+#include "engine/bzip2/bz2_whole_stream.h"
+#include "engine/bzip2/parallel_bz2_decoder.h"
 #include "platform/md5.h"
 
 namespace {

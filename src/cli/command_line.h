@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/download_settings.h"
+#include "engine/run/download_settings.h"
 
 // update-cli [--full] [--game-path REL] [--dir CLIENT_ROOT]
 //            [--connect-timeout SECONDS] [--stall-timeout SECONDS]

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/dispatching_binding.h"
-#include "engine/queue_window_thread.h"
-#include "engine/window_controls.h"
+#include "engine/binding/dispatching_binding.h"
+#include "engine/binding/queue_window_thread.h"
+#include "engine/binding/window_controls.h"
 
 // The launcher window's controls on a console: each new status text is one
 // line on standard output; on a terminal a one-line progress display (bars,

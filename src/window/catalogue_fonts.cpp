@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 
-#include "engine/texts.h"
+#include "engine/binding/texts.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 

@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 
-#include "engine/dispatching_binding.h"
-#include "engine/texts.h"
-#include "engine/window_controls.h"
+#include "engine/binding/dispatching_binding.h"
+#include "engine/binding/texts.h"
+#include "engine/binding/window_controls.h"
 #include "window/main_form_controls.h"
 #include "window/qt_window_thread.h"
 #include "window/taskbar_progress.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/texts.h"
+#include "engine/binding/texts.h"
 #include "platform/resources.h"
 #include "skin/png_pack.h"
 #include "window/main_form_controls.h"

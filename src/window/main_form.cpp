@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "engine/public_keys.h"
+#include "engine/signing/public_keys.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "platform/shortcut.h"

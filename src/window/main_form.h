@@ -9,8 +9,8 @@
 #include <QRegion>
 #include <QWidget>
 
-#include "engine/downloader_thread.h"
-#include "engine/texts.h"
+#include "engine/binding/texts.h"
+#include "engine/run/downloader_thread.h"
 #include "skin/png_pack.h"
 #include "window/form_window_controls.h"
 #include "window/launcher_environment.h"

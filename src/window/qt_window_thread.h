@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "engine/window_thread.h"
+#include "engine/binding/window_thread.h"
 
 // The engine's way onto Qt's main thread: Run waits for the task to have run
 // there (a blocking queued call), Post queues it and returns. Both keep the

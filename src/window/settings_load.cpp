@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "engine/state_file.h"
+#include "engine/run/state_file.h"
 #include "platform/process.h"
 #include "platform/root_folder.h"
 

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "engine/window_binding.h"
+#include "engine/binding/window_binding.h"
 
 // The launcher's progress on its dock or task-manager entry: the session
 // bus's launcher-entry "Update" signal (com.canonical.Unity.LauncherEntry),

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/minisign_sign.h"
+#include "engine/signing/minisign_sign.h"
 #include "support/php_server.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_md5.h"
-#include "engine/manifest.h"
-#include "engine/minisign_files.h"
-#include "engine/release_comment.h"
+#include "engine/manifest/manifest.h"
+#include "engine/run/file_md5.h"
+#include "engine/signing/minisign_files.h"
+#include "engine/signing/release_comment.h"
 #include "platform/code_page.h"
 #include "platform/sha256.h"
 #include "server/bzip2_bytes.h"

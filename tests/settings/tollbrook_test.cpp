@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/minisign_sign.h"
-#include "engine/public_keys.h"
+#include "engine/signing/minisign_sign.h"
+#include "engine/signing/public_keys.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "window/settings_links.h"

@@ -5,10 +5,10 @@
 
 #include <random>
 
-#include "engine/bz2_bits.h"
-#include "engine/bz2_block_wrap.h"
-#include "engine/bz2_boundary_finder.h"
-#include "engine/bz2_crc.h"
+#include "engine/bzip2/bz2_bits.h"
+#include "engine/bzip2/bz2_block_wrap.h"
+#include "engine/bzip2/bz2_boundary_finder.h"
+#include "engine/bzip2/bz2_crc.h"
 
 std::string Bz2Compress(std::string_view data, int level) {
   // The worst case: a little more than the input, plus headers.

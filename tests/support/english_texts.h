@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/texts.h"
+#include "engine/binding/texts.h"
 
 // The English block of the catalogue the launcher carries (resources/).
 const Texts& EnglishTexts();

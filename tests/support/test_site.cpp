@@ -3,8 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "engine/bz2_compress.h"
-#include "engine/manifest_codec.h"
+#include "engine/bzip2/bz2_compress.h"
+#include "engine/manifest/manifest_codec.h"
 #include "platform/md5.h"
 #include "support/php_server.h"
 

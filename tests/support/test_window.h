@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/dispatching_binding.h"
-#include "engine/queue_window_thread.h"
-#include "engine/window_controls.h"
+#include "engine/binding/dispatching_binding.h"
+#include "engine/binding/queue_window_thread.h"
+#include "engine/binding/window_controls.h"
 
 // The launcher window's controls as plain values, plus a log of every change
 // in the order the window's thread made them ("status: Downloading updates list").

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/download_settings.h"
-#include "engine/downloader_thread.h"
+#include "engine/run/download_settings.h"
+#include "engine/run/downloader_thread.h"
 #include "support/message_recorder.h"
 #include "support/test_window.h"
 

@@ -4,8 +4,8 @@
 #include <QEvent>
 #include <QObject>
 
-#include "engine/minisign_sign.h"
-#include "engine/public_keys.h"
+#include "engine/signing/minisign_sign.h"
+#include "engine/signing/public_keys.h"
 #include "support/message_recorder.h"
 #include "support/php_server.h"
 #include "support/test_site.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/manifest_codec.h"
+#include "engine/manifest/manifest_codec.h"
 #include "platform/file.h"
 #include "report.h"
 #include "system_failure.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "engine/manifest_codec.h"
+#include "engine/manifest/manifest_codec.h"
 #include "platform/code_page.h"
 #include "platform/exception.h"
 #include "report.h"

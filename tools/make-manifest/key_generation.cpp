@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "engine/minisign_sign.h"
+#include "engine/signing/minisign_sign.h"
 #include "system_failure.h"
 
 namespace {

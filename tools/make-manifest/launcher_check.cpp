@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/public_keys.h"
+#include "engine/signing/public_keys.h"
 #include "platform/exception.h"
 #include "platform/resources.h"
 #include "window/settings_resource.h"

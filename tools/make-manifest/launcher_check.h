@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/minisign_files.h"
+#include "engine/signing/minisign_files.h"
 
 // Refuses to publish a launcher that would lock players out, by throwing
 // platform::Exception with the reason:

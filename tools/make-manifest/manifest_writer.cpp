@@ -1,6 +1,6 @@
 #include "manifest_writer.h"
 
-#include "engine/manifest_codec.h"
+#include "engine/manifest/manifest_codec.h"
 
 namespace {
 

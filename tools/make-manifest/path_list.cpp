@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "engine/manifest_codec.h"
+#include "engine/manifest/manifest_codec.h"
 #include "platform/exception.h"
 
 std::set<std::string> ReadPathList(const std::filesystem::path& file) {

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/minisign_files.h"
-#include "engine/release_comment.h"
+#include "engine/signing/minisign_files.h"
+#include "engine/signing/release_comment.h"
 #include "platform/exception.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/minisign_sign.h"
+#include "engine/signing/minisign_sign.h"
 
 // The signature file published beside files.xml.
 inline constexpr const char* kSignatureName = "files.xml.minisig";

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "commands.h"
-#include "engine/public_keys.h"
+#include "engine/signing/public_keys.h"
 #include "report.h"
 
 namespace {

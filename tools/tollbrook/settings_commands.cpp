@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "commands.h"
-#include "engine/public_keys.h"
+#include "engine/signing/public_keys.h"
 #include "launcher_file.h"
 #include "platform/code_page.h"
 #include "platform/exception.h"

@@ -1,0 +1,131 @@
+#include "engine/manifest/manifest.h"
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "engine/manifest/manifest_body.h"
+#include "engine/manifest/manifest_codec.h"
+#include "engine/manifest/text_conversion.h"
+#include "platform/client_path.h"
+#include "platform/code_page.h"
+#include "platform/exception.h"
+#include "platform/message_box.h"
+
+namespace {
+
+constexpr char16_t kErrorCaption[] = u"Error in XML file!";
+
+bool IsNamed(const pugi::xml_node& node, const char* name) {
+  return std::strcmp(node.name(), name) == 0;
+}
+
+// A timestamp the codec does not read is refused in the words of a failed
+// "0x"-prefixed signed 64-bit integer conversion.
+double ReadTimestamp(std::string_view digits) {
+  const std::optional<double> timestamp = TimestampFromHex(digits);
+  if (!timestamp) {
+    throw platform::ConvertError("'0x" + std::string(digits) + "' is not a valid integer value");
+  }
+  return *timestamp;
+}
+
+// The optional SHA-256 digest beside the MD5 one.
+void ReadSha256(const pugi::xml_node& node, File& entry) {
+  const pugi::xml_attribute sha256 = node.attribute("sha256");
+  if (sha256) ParseSha256(entry, sha256.value());
+}
+
+// The launcher's own executable: path, digests and size only.
+File ReadSelf(const pugi::xml_node& node) {
+  File self;
+  self.path = FromUtf8(node.attribute("path").value());
+  ParseHash(self, node.attribute("hash").value());
+  ReadSha256(node, self);
+  self.size = node.attribute("size").as_llong(-1);
+  return self;
+}
+
+File ReadEntry(const pugi::xml_node& node) {
+  const bool critical = IsNamed(node, "critical");
+  const bool once = static_cast<bool>(node.attribute("once"));
+  std::u16string path = FromUtf8(node.attribute("path").value());
+  const std::string_view hashText = node.attribute("hash").value();
+  const std::int64_t size = node.attribute("size").as_llong(0);
+  const pugi::xml_attribute timestamp = node.attribute("timestamp");
+  const double stamp = timestamp ? ReadTimestamp(timestamp.value()) : 0.0;
+  File entry(critical, once, std::move(path), hashText, size, stamp);
+  ReadSha256(node, entry);
+  return entry;
+}
+
+void ReportInvalid(const std::u16string& text) {
+  platform::ShowMessage(text, kErrorCaption, platform::MessageIcon::Error);
+}
+
+// The one place where a manifest naming a file outside the client folder is
+// refused: no file may be read or written for such a path, so the whole
+// manifest is rejected before anything of it is used.
+bool RefuseOutsidePath(const File& entry) {
+  if (platform::StaysInsideRoot(entry.path)) return false;
+  ReportInvalid(u"Invalid path (outside the client folder): " + entry.path);
+  return true;
+}
+
+}  // namespace
+
+bool ParseManifest(std::string_view body, ManifestSet& manifest, File& self) {
+  const std::string text = ManifestText(body);
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed =
+      document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!parsed) {
+    ReportInvalid(platform::FromAnsi(parsed.description()));
+    return false;
+  }
+  const bool hasTimestampElement = document.find_node([](const pugi::xml_node& node) {
+    return node.type() == pugi::node_element && IsNamed(node, "timestamp");
+  });
+  if (hasTimestampElement) {
+    ReportInvalid(u"Invalid XML (contains <timestamp />)!");
+    return false;
+  }
+
+  pugi::xml_node node = document.document_element().first_child();
+  File newSelf;
+  if (node && IsNamed(node, "self")) {
+    newSelf = ReadSelf(node);
+    if (RefuseOutsidePath(newSelf)) return false;
+    if (newSelf.size < -1) {  // -1 stands for an absent size
+      ReportInvalid(u"Invalid size (negative): " + newSelf.path);
+      return false;
+    }
+    node = node.next_sibling();
+  }
+  ManifestSet accepted;
+  std::int64_t total = 0;  // what the entries would make the run receive at most
+  for (; node; node = node.next_sibling()) {
+    File entry = ReadEntry(node);
+    if (RefuseOutsidePath(entry)) return false;
+    if (entry.size < 0) {
+      ReportInvalid(u"Invalid size (negative): " + entry.path);
+      return false;
+    }
+    if (__builtin_add_overflow(total, entry.size, &total)) {
+      ReportInvalid(u"Invalid sizes (their sum is too large): " + entry.path);
+      return false;
+    }
+    // An entry whose path equals one already present (ignoring case) is
+    // dropped: the first in document order stays.
+    accepted.insert(std::move(entry));
+  }
+
+  // Nothing of the previous manifest is replaced before the whole document
+  // has been accepted.
+  self = std::move(newSelf);
+  manifest.swap(accepted);
+  return true;
+}

@@ -1,0 +1,95 @@
+#include "engine/run/checker_thread.h"
+
+#include <array>
+#include <utility>
+
+#include "engine/binding/window_binding.h"
+#include "engine/run/download_phase.h"
+#include "engine/run/fetch/large_entry_fetch.h"
+#include "engine/run/file_md5.h"
+#include "platform/client_path.h"
+#include "platform/code_page.h"
+#include "platform/file.h"
+#include "platform/message_box.h"
+
+TCheckerThread::TCheckerThread(WindowBinding& totalBar, std::mutex& lock, std::uint32_t& nextIndex,
+                               std::vector<File>& list, const platform::RootFolder& root, int quick,
+                               double storedTimestamp)
+    : totalBar_(totalBar),
+      lock_(lock),
+      nextIndex_(nextIndex),
+      list_(list),
+      root_(root),
+      quick_(quick),
+      storedTimestamp_(storedTimestamp),
+      thread_(&TCheckerThread::Run, this) {}
+
+TCheckerThread::~TCheckerThread() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void TCheckerThread::WaitFor() {
+  thread_.join();
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+// An exception must not escape a std::thread (that ends the process); it is
+// kept for WaitFor, which hands it to the worker.
+void TCheckerThread::Run() {
+  try {
+    Execute();
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
+}
+
+void TCheckerThread::Execute() {
+  for (;;) {
+    std::uint32_t index = 0;
+    bool stop = false;
+    {
+      const std::lock_guard guard(lock_);
+      index = nextIndex_;
+      currentIndex_->store(index);
+      stop = list_[index].size == 0;
+      if (!stop) nextIndex_ = index + 1;
+      totalBar_.ShowCheckProgress(currentIndex_, false);
+    }
+    if (stop) return;
+    // Only this checker took the entry, so its mark needs no lock.
+    File& entry = list_[index];
+    if (!IsCurrent(entry)) continue;
+    // Bytes a broken run saved for a large entry are of no more use.
+    if (entry.size > kLargeEntrySize) {
+      root_.Remove(platform::Utf16ToUtf8(platform::WithSlashes(entry.path)) + kSavedStreamSuffix);
+    }
+    entry.size = 0;
+  }
+}
+
+bool TCheckerThread::IsCurrent(const File& entry) {
+  const std::filesystem::path relative = platform::Utf16ToUtf8(platform::WithSlashes(entry.path));
+  // A path that leads outside the root counts as missing: the download then
+  // refuses to write there and says why. A folder in the way is no file.
+  unsigned mode = 0;
+  if (root_.TargetMode(relative, mode) != 0) return false;
+  if (entry.once) return true;
+  if (entry.critical || quick_ == 0) {
+    totalBar_.ShowCheckProgress(currentIndex_, true);
+    platform::FileHandle file = root_.OpenForReading(relative);
+    // Something that is no regular file (a named pipe, a device) is not
+    // read, so that it cannot hold the check up; it is downloaded.
+    if (!file.IsOpen() && file.Error() == platform::kNotARegularFile) return false;
+    if (!file.IsOpen()) {
+      platform::ShowMessage(platform::Utf8ToUtf16((root_.path() / relative).string()) + u"\n" +
+                                platform::SystemErrorText(file.Error()),
+                            platform::DecimalText(file.Error()), platform::MessageIcon::None);
+      return false;
+    }
+    std::array<std::uint8_t, 16> digest{};
+    return ComputeMd5(file, digest) && digest == entry.hash;
+  }
+  if (quick_ != 1) return false;
+  // Not hashed, whatever the content. A NaN timestamp compares false: download.
+  return entry.timestamp <= storedTimestamp_;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/manifest/file_record.h"
+#include "platform/root_folder.h"
+
+class WindowBinding;
+
+// One checker of the check phase, running from its construction. The
+// checkers of a phase share the work list and the next index under one lock:
+// each takes the next entry, compares it with the local file and marks it
+// current by setting its size to zero. An entry of size zero (the end marker,
+// or a manifest entry of size zero) is taken without advancing the next
+// index, so every checker stops there.
+class TCheckerThread {
+ public:
+  // Of the entries whose file exists and that are not "once": quick 0 hashes
+  // every one; quick 1 hashes the critical ones and takes the others as
+  // current when their timestamp is not newer than storedTimestamp; any other
+  // value hashes the critical ones and downloads the others. Entry paths
+  // resolve beneath root; nothing outside it is opened, and nothing is
+  // opened in a way that could wait (a named pipe, a device).
+  TCheckerThread(WindowBinding& totalBar, std::mutex& lock, std::uint32_t& nextIndex,
+                 std::vector<File>& list, const platform::RootFolder& root, int quick,
+                 double storedTimestamp);
+  // Waits for the thread if WaitFor has not.
+  ~TCheckerThread();
+  TCheckerThread(const TCheckerThread&) = delete;
+  TCheckerThread& operator=(const TCheckerThread&) = delete;
+
+  // Waits until the checker has stopped; raises the exception that ended it, if any.
+  void WaitFor();
+
+ private:
+  void Run();
+  void Execute();
+  bool IsCurrent(const File& entry);
+
+  WindowBinding& totalBar_;
+  std::mutex& lock_;
+  std::uint32_t& nextIndex_;  // guarded by lock_
+  std::vector<File>& list_;
+  const platform::RootFolder& root_;
+  const int quick_;
+  const double storedTimestamp_;
+  // Shared with the progress calls posted to the window, which read it when
+  // they run, possibly after this checker is gone.
+  const std::shared_ptr<std::atomic<std::int64_t>> currentIndex_ =
+      std::make_shared<std::atomic<std::int64_t>>(0);
+  std::exception_ptr failure_;
+  std::thread thread_;  // last: starts once every other member is set
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/manifest/file_record.h"
+
+struct UpdateRun;
+
+// Entries above this size are fetched one request each; smaller ones travel
+// in batches through download.php.
+inline constexpr std::int64_t kLargeEntrySize = 9'437'184;
+// A batch is sent once the running size of its entries exceeds this.
+inline constexpr std::uint32_t kBatchSize = 18'874'368;
+
+// Moves the large entries ahead of the others (a swap partition; the end
+// marker stays last).
+void OrderForDownload(std::vector<File>& list);
+
+// Creates the missing folders of the entries' paths, parents first.
+void PrepareDirectories(UpdateRun& run, const std::vector<File>& list);
+
+// Fetches every entry of the work list (ended by its end marker) and writes
+// it through the streaming writer. True when every entry was written, or
+// there was nothing to download; false after the failure has been reported.
+bool DownloadFiles(UpdateRun& run, std::vector<File>& list);

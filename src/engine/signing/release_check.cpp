@@ -1,0 +1,78 @@
+#include "engine/signing/release_check.h"
+
+#include <array>
+#include <ctime>
+
+#include "engine/signing/minisign_verify.h"
+#include "engine/signing/release_comment.h"
+
+namespace {
+
+ReleaseVerdict Refuse(std::string problem) {
+  return {std::nullopt, std::move(problem)};
+}
+
+std::string KeyIdList(std::span<const MinisignPublicKey> keys) {
+  std::string list;
+  for (const MinisignPublicKey& key : keys) {
+    list += (list.empty() ? "" : ", ") + KeyIdText(key.keyId);
+  }
+  return list;
+}
+
+std::string UtcText(std::int64_t seconds) {
+  const auto time = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  std::array<char, 32> text{};
+  if (::gmtime_r(&time, &parts) == nullptr ||
+      std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S UTC", &parts) == 0) {
+    return std::to_string(seconds);
+  }
+  return text.data();
+}
+
+}  // namespace
+
+ReleaseVerdict CheckSignedRelease(std::span<const MinisignPublicKey> keys,
+                                  std::string_view manifest,
+                                  const std::optional<std::string>& signatureText,
+                                  std::uint64_t acceptedRelease, std::int64_t now) {
+  if (!signatureText) return Refuse("files.xml is not signed: files.xml.minisig is missing");
+  const std::optional<MinisignSignature> signature = ParseMinisignSignature(*signatureText);
+  if (!signature) return Refuse("files.xml.minisig is not a minisign signature");
+  switch (VerifyMinisign(keys, manifest, *signature)) {
+    case SignatureCheck::Valid:
+      break;
+    case SignatureCheck::WrongKey:
+      return Refuse("files.xml is signed with another key (" + KeyIdText(signature->keyId) +
+                    "); this launcher accepts " + KeyIdList(keys));
+    case SignatureCheck::LegacyForm:
+      return Refuse("files.xml.minisig has the legacy form; sign with minisign's default form");
+    case SignatureCheck::BadSignature:
+      return Refuse("The signature of files.xml is not valid");
+    case SignatureCheck::BadTrustedComment:
+      return Refuse("The signature of the trusted comment is not valid");
+  }
+  std::string error;
+  const std::optional<ReleaseComment> comment =
+      ParseReleaseComment(signature->trustedComment, error);
+  if (!comment) return Refuse(error);
+  if (!comment->release) return Refuse("The signed release has no release number");
+  if (*comment->release < acceptedRelease) {
+    return Refuse("Release " + std::to_string(*comment->release) + " is older than release " +
+                  std::to_string(acceptedRelease) + ", which this client has already accepted");
+  }
+  if (comment->expires && *comment->expires <= now) {
+    return Refuse("Release " + std::to_string(*comment->release) + " expired on " +
+                  UtcText(*comment->expires));
+  }
+  return {comment->release, {}};
+}
+
+std::optional<std::u16string> EntryWithoutSha256(const ManifestSet& manifest, const File& self) {
+  if (!self.path.empty() && !self.sha256) return self.path;
+  for (const File& entry : manifest) {
+    if (!entry.sha256) return entry.path;
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,494 @@
+#include "engine/manifest/manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "platform/exception.h"
+#include "support/message_recorder.h"
+
+namespace {
+
+// What a test compares of one parsed entry; paths in UTF-8, timestamps as
+// their bit patterns so that -0.0 and denormals compare exactly.
+struct Entry {
+  std::string path;
+  bool critical = false;
+  bool once = false;
+  std::int64_t size = 0;
+  std::uint64_t timestampBits = 0;
+  bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& e, std::ostream* out) {
+  *out << "{\"" << e.path << "\"" << (e.critical ? " critical" : "") << (e.once ? " once" : "")
+       << " size=" << e.size << " timestamp=0x" << std::hex << e.timestampBits << std::dec << "}";
+}
+
+Entry Summary(const File& file) {
+  return {platform::Utf16ToUtf8(file.path), file.critical, file.once, file.size,
+          std::bit_cast<std::uint64_t>(file.timestamp)};
+}
+
+std::vector<Entry> Summary(const ManifestSet& manifest) {
+  std::vector<Entry> entries;
+  for (const File& file : manifest) entries.push_back(Summary(file));
+  return entries;
+}
+
+// The set and the self entry hold these before each call, to see that a
+// refused manifest leaves them as they were.
+File Earlier(std::u16string path) {
+  return File(false, false, std::move(path), "00112233445566778899aabbccddeeff", 7, 2.0);
+}
+Entry EarlierSummary(std::string path) {
+  return {std::move(path), false, false, 7, std::bit_cast<std::uint64_t>(2.0)};
+}
+
+struct AcceptedCase {
+  const char* name;
+  std::string body;
+  std::vector<Entry> entries;  // in the set's order
+  Entry self;                  // default when there is no self element
+};
+
+void PrintTo(const AcceptedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class AcceptedManifest : public testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedManifest, FillsTheSetAndTheSelfEntry) {
+  const AcceptedCase& c = GetParam();
+  MessageRecorder recorder;
+  ManifestSet manifest = {Earlier(u"earlier.txt")};
+  File self = Earlier(u"earlier.exe");
+  ASSERT_TRUE(ParseManifest(c.body, manifest, self)) << testing::PrintToString(recorder.Lines());
+  EXPECT_EQ(Summary(manifest), c.entries);
+  EXPECT_EQ(Summary(self), c.self);
+  EXPECT_EQ(recorder.Lines(), std::vector<std::string>{});
+}
+
+constexpr std::uint64_t kOneBits = 0x3FF0000000000000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifests, AcceptedManifest,
+    testing::Values(
+        AcceptedCase{"EmptyDocumentElement", "<files/>", {}, {}},
+        AcceptedCase{"DocumentElementWithAnyName",
+                     R"(<anything>
+  <file path="a.txt" hash="00112233445566778899aabbccddeeff" size="10"/>
+</anything>)",
+                     {{"a.txt", false, false, 10, 0}},
+                     {}},
+        AcceptedCase{"CaseEqualPathsKeepTheFirstInDocumentOrder",
+                     R"(<files>
+  <file path="Data\A.txt" hash="00112233445566778899aabbccddeeff" size="5"/>
+  <critical path="data\a.TXT" hash="00112233445566778899aabbccddeeff" size="9"/>
+</files>)",
+                     {{"Data\\A.txt", false, false, 5, 0}},
+                     {}},
+        AcceptedCase{"CriticalOnlyByTheExactName",
+                     R"(<files>
+  <critical path="a" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <Critical path="b" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <normal path="c" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <CRITICAL path="d" hash="00112233445566778899aabbccddeeff" size="1"/>
+</files>)",
+                     {{"a", true, false, 1, 0},
+                      {"b", false, false, 1, 0},
+                      {"c", false, false, 1, 0},
+                      {"d", false, false, 1, 0}},
+                     {}},
+        AcceptedCase{
+            "OnceByPresenceWhateverItsValue",
+            R"(<files>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="1" once=""/>
+  <file path="b" hash="00112233445566778899aabbccddeeff" size="1" once="0"/>
+  <file path="c" hash="00112233445566778899aabbccddeeff" size="1" Once="1"/>
+</files>)",
+            {{"a", false, true, 1, 0}, {"b", false, true, 1, 0}, {"c", false, false, 1, 0}},
+            {}},
+        AcceptedCase{"SizeReadAsSigned64BitAndZeroWhenAbsent",
+                     R"(<files>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="9437185000"/>
+  <file path="b" hash="00112233445566778899aabbccddeeff"/>
+</files>)",
+                     {{"a", false, false, 9437185000, 0}, {"b", false, false, 0, 0}},
+                     {}},
+        AcceptedCase{"TimestampDigitsAreTheBitsOfTheDouble",
+                     R"(<files>
+  <file path="absent" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <file path="one" hash="00112233445566778899aabbccddeeff" size="1" timestamp="3FF0000000000000"/>
+  <file path="one-lower" hash="00112233445566778899aabbccddeeff" size="1" timestamp="3ff0000000000000"/>
+  <file path="low-end" hash="00112233445566778899aabbccddeeff" size="1" timestamp="1"/>
+  <file path="sign-bit" hash="00112233445566778899aabbccddeeff" size="1" timestamp="8000000000000000"/>
+</files>)",
+                     {{"absent", false, false, 1, 0},
+                      {"low-end", false, false, 1, 1},
+                      {"one", false, false, 1, kOneBits},
+                      {"one-lower", false, false, 1, kOneBits},
+                      {"sign-bit", false, false, 1, 0x8000000000000000}},
+                     {}},
+        AcceptedCase{"SelfEntryTakesPathHashAndSizeOnly",
+                     R"(<files>
+  <self path="Launcher.exe" hash="00112233445566778899AABBCCDDEEFF" size="300" timestamp="ZZ" once=""/>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="1"/>
+</files>)",
+                     {{"a", false, false, 1, 0}},
+                     {"Launcher.exe", false, false, 300, 0}},
+        AcceptedCase{
+            "SelfSizeIsMinusOneWhenAbsent",
+            R"(<files><self path="L.exe" hash="00112233445566778899aabbccddeeff"/></files>)",
+            {},
+            {"L.exe", false, false, -1, 0}},
+        AcceptedCase{"SelfNotFirstIsAnOrdinaryEntry",
+                     R"(<files>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <self path="b" hash="00112233445566778899aabbccddeeff" size="3" timestamp="3FF0000000000000"/>
+</files>)",
+                     {{"a", false, false, 1, 0}, {"b", false, false, 3, kOneBits}},
+                     {}},
+        AcceptedCase{"CommentsAndInstructionsAreDropped",
+                     R"(<?xml version="1.0"?>
+<files><!-- the launcher comes first --><?note x?>
+  <self path="L.exe" hash="00112233445566778899aabbccddeeff" size="2"/>
+  <!-- files -->
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="1"/>
+</files>)",
+                     {{"a", false, false, 1, 0}},
+                     {"L.exe", false, false, 2, 0}},
+        AcceptedCase{"AnythingInsideAnEntryIsIgnored",
+                     R"(<files>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="1">text<file path="inner"/><Timestamp/></file>
+</files>)",
+                     {{"a", false, false, 1, 0}},
+                     {}},
+        AcceptedCase{"EncodingDeclarationIsIgnored",
+                     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                     "<files><file path=\"\xC3\x84\\\xC3\xB6.txt\" "
+                     "hash=\"00112233445566778899aabbccddeeff\" size=\"1\"/></files>",
+                     {{"\xC3\x84\\\xC3\xB6.txt", false, false, 1, 0}},
+                     {}},
+        AcceptedCase{"DotsInsideNamesStayInsideTheClientFolder",
+                     R"(<files>
+  <self path="..." hash="00112233445566778899aabbccddeeff"/>
+  <file path="a..b" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <file path="x\...\y" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <file path=".\z" hash="00112233445566778899aabbccddeeff" size="1"/>
+</files>)",
+                     {{".\\z", false, false, 1, 0},
+                      {"a..b", false, false, 1, 0},
+                      {"x\\...\\y", false, false, 1, 0}},
+                     {"...", false, false, -1, 0}},
+        AcceptedCase{"EntryWithoutPath",
+                     R"(<files><file hash="00112233445566778899aabbccddeeff" size="1"/></files>)",
+                     {{"", false, false, 1, 0}},
+                     {}}),
+    [](const testing::TestParamInfo<AcceptedCase>& info) { return info.param.name; });
+
+TEST(ParseManifest, ReadsTheDigestOfEntriesAndSelf) {
+  ManifestSet manifest;
+  File self;
+  ASSERT_TRUE(ParseManifest(R"(<files>
+  <self path="L.exe" hash="0123456789ABCDEF0123456789abcdef"/>
+  <file path="a" hash="FEDCBA9876543210fedcba9876543210" size="1"/>
+</files>)",
+                            manifest, self));
+  const std::array<std::uint8_t, 16> selfDigest = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef,
+                                                   0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+  const std::array<std::uint8_t, 16> entryDigest = {0xfe, 0xdc, 0xba, 0x98, 0x76, 0x54, 0x32, 0x10,
+                                                    0xfe, 0xdc, 0xba, 0x98, 0x76, 0x54, 0x32, 0x10};
+  EXPECT_EQ(self.hash, selfDigest);
+  ASSERT_EQ(manifest.size(), 1u);
+  EXPECT_EQ(manifest.begin()->hash, entryDigest);
+}
+
+TEST(ParseManifest, ReadsAnOptionalSha256OfEntriesAndSelf) {
+  ManifestSet manifest;
+  File self;
+  const std::string sha256 = "00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff";
+  ASSERT_TRUE(ParseManifest(R"(<files>
+  <self path="L.exe" hash="0123456789ABCDEF0123456789abcdef" sha256=")" +
+                                sha256 + R"("/>
+  <file path="a" hash="FEDCBA9876543210fedcba9876543210" sha256=")" +
+                                sha256 + R"("/>
+  <file path="b" hash="FEDCBA9876543210fedcba9876543210"/>
+</files>)",
+                            manifest, self));
+  platform::Sha256Digest digest{};
+  for (std::size_t k = 0; k < digest.size(); ++k)
+    digest[k] = static_cast<std::uint8_t>(0x11 * (k % 16));
+  EXPECT_EQ(self.sha256, digest);
+  ASSERT_EQ(manifest.size(), 2u);
+  EXPECT_EQ(manifest.begin()->sha256, digest);
+  EXPECT_FALSE(std::next(manifest.begin())->sha256.has_value());
+}
+
+struct EncodedCase {
+  const char* name;
+  std::string body;
+  std::string path;  // of the one entry, UTF-8
+};
+
+void PrintTo(const EncodedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EncodedManifest : public testing::TestWithParam<EncodedCase> {};
+
+TEST_P(EncodedManifest, IsReadWithItsCharactersIntact) {
+  MessageRecorder recorder;
+  ManifestSet manifest;
+  File self;
+  ASSERT_TRUE(ParseManifest(GetParam().body, manifest, self))
+      << testing::PrintToString(recorder.Lines());
+  EXPECT_EQ(Summary(manifest), (std::vector<Entry>{{GetParam().path, false, false, 1, 0}}));
+}
+
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+constexpr std::u16string_view kWideManifest =
+    u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<files>\r\n"
+    u"  <file path=\"\u00c4\\\U0001F600.txt\" hash=\"00112233445566778899aabbccddeeff\" "
+    u"size=\"1\"/>\r\n</files>\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, EncodedManifest,
+    testing::Values(
+        EncodedCase{"Utf8ByteOrderMark",
+                    "\xEF\xBB\xBF<files><file path=\"\xC3\x84\" "
+                    "hash=\"00112233445566778899aabbccddeeff\" size=\"1\"/></files>",
+                    "\xC3\x84"},
+        EncodedCase{"Utf16LittleEndian", Utf16(kWideManifest, false),
+                    "\xC3\x84\\\xF0\x9F\x98\x80.txt"},
+        EncodedCase{"Utf16BigEndian", Utf16(kWideManifest, true), "\xC3\x84\\\xF0\x9F\x98\x80.txt"},
+        EncodedCase{"CarriageReturnLineBreaks",
+                    "<files>\r<file path=\"a\"\rhash=\"00112233445566778899aabbccddeeff\" "
+                    "size=\"1\"/>\r</files>",
+                    "a"},
+        EncodedCase{"CarriageReturnLineFeedLineBreaks",
+                    "<files>\r\n<file path=\"a\"\r\nhash=\"00112233445566778899aabbccddeeff\" "
+                    "size=\"1\"/>\r\n</files>\r\n",
+                    "a"}),
+    [](const testing::TestParamInfo<EncodedCase>& info) { return info.param.name; });
+
+struct RefusedCase {
+  const char* name;
+  std::string body;
+  std::string report;  // "caption: text"
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RefusedManifest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedManifest, IsReportedAndLeavesSetAndSelfAsTheyWere) {
+  const RefusedCase& c = GetParam();
+  MessageRecorder recorder;
+  ManifestSet manifest = {Earlier(u"earlier.txt")};
+  File self = Earlier(u"earlier.exe");
+  EXPECT_FALSE(ParseManifest(c.body, manifest, self));
+  EXPECT_EQ(recorder.Lines(), std::vector<std::string>{c.report});
+  ASSERT_EQ(recorder.Messages().size(), 1u);
+  EXPECT_EQ(recorder.Messages().front().icon, platform::MessageIcon::Error);
+  EXPECT_EQ(Summary(manifest), std::vector<Entry>{EarlierSummary("earlier.txt")});
+  EXPECT_EQ(Summary(self), EarlierSummary("earlier.exe"));
+}
+
+std::string OneEntry(const std::string& path) {
+  return "<files><file path=\"" + path +
+         "\" hash=\"00112233445566778899aabbccddeeff\" size=\"1\"/></files>";
+}
+
+RefusedCase OutsidePath(const char* name, const std::string& path) {
+  return {name, OneEntry(path),
+          "Error in XML file!: Invalid path (outside the client folder): " + path};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifests, RefusedManifest,
+    testing::Values(
+        RefusedCase{"UnclosedStartTag", "<files><file",
+                    "Error in XML file!: Error parsing start element tag"},
+        RefusedCase{"EmptyBody", "", "Error in XML file!: No document element found"},
+        RefusedCase{"MissingEndTag", "<files>", "Error in XML file!: Start-end tags mismatch"},
+        RefusedCase{"TimestampElementBetweenEntries", R"(<files>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <timestamp/>
+</files>)",
+                    "Error in XML file!: Invalid XML (contains <timestamp />)!"},
+        RefusedCase{"TimestampElementNestedInAnEntry", R"(<files>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="1"><x><timestamp>1</timestamp></x></file>
+</files>)",
+                    "Error in XML file!: Invalid XML (contains <timestamp />)!"},
+        RefusedCase{"TimestampDocumentElement", "<timestamp/>",
+                    "Error in XML file!: Invalid XML (contains <timestamp />)!"},
+        // The timestamp check comes before any digest is read.
+        RefusedCase{"TimestampElementBesideAnInvalidDigest",
+                    R"(<files><file path="a" hash="bad"/><timestamp/></files>)",
+                    "Error in XML file!: Invalid XML (contains <timestamp />)!"},
+        OutsidePath("ParentStep", "..\\x"), OutsidePath("ParentStepInTheMiddle", "a\\..\\b"),
+        OutsidePath("ParentStepWithSlashes", "a/../b"), OutsidePath("ParentStepAtTheEnd", "a\\.."),
+        OutsidePath("ParentFolderItself", ".."), OutsidePath("LeadingBackslash", "\\abs"),
+        OutsidePath("LeadingSlash", "/abs"), OutsidePath("NetworkShare", "\\\\server\\share\\x"),
+        OutsidePath("DriveLetter", "C:\\x"), OutsidePath("DriveRelative", "c:x"),
+        RefusedCase{
+            "SelfOutsideTheClientFolder", R"(<files>
+  <self path="..\Launcher.exe" hash="00112233445566778899aabbccddeeff" size="2"/>
+</files>)",
+            "Error in XML file!: Invalid path (outside the client folder): ..\\Launcher.exe"},
+        // Valid entries before it are not kept either; a duplicate is refused too.
+        RefusedCase{"OutsidePathAfterValidEntries", R"(<files>
+  <self path="L.exe" hash="00112233445566778899aabbccddeeff" size="2"/>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <file path="A" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <file path="../a" hash="00112233445566778899aabbccddeeff" size="1"/>
+</files>)",
+                    "Error in XML file!: Invalid path (outside the client folder): ../a"},
+        RefusedCase{"NegativeSize", R"(<files>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <file path="c" hash="00112233445566778899aabbccddeeff" size="-3"/>
+</files>)",
+                    "Error in XML file!: Invalid size (negative): c"},
+        RefusedCase{"NegativeSelfSize", R"(<files>
+  <self path="L.exe" hash="00112233445566778899aabbccddeeff" size="-2"/>
+</files>)",
+                    "Error in XML file!: Invalid size (negative): L.exe"},
+        // Two entries of the largest size once overflowed the total to receive.
+        RefusedCase{"SizesWhoseSumDoesNotFit", R"(<files>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="9223372036854775807"/>
+  <file path="b" hash="00112233445566778899aabbccddeeff" size="9223372036854775807"/>
+</files>)",
+                    "Error in XML file!: Invalid sizes (their sum is too large): b"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+struct RaisingCase {
+  const char* name;
+  std::string body;
+  bool convertError;  // platform::ConvertError rather than the general type
+  std::string message;
+};
+
+void PrintTo(const RaisingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RaisingManifest : public testing::TestWithParam<RaisingCase> {};
+
+TEST_P(RaisingManifest, RaisesAndLeavesSetAndSelfAsTheyWere) {
+  const RaisingCase& c = GetParam();
+  MessageRecorder recorder;
+  ManifestSet manifest = {Earlier(u"earlier.txt")};
+  File self = Earlier(u"earlier.exe");
+  try {
+    ParseManifest(c.body, manifest, self);
+    FAIL() << "no exception";
+  } catch (const platform::Exception& error) {
+    EXPECT_EQ(std::string(error.what()), c.message);
+    EXPECT_EQ(dynamic_cast<const platform::ConvertError*>(&error) != nullptr, c.convertError)
+        << typeid(error).name();
+  }
+  EXPECT_EQ(recorder.Lines(), std::vector<std::string>{});
+  EXPECT_EQ(Summary(manifest), std::vector<Entry>{EarlierSummary("earlier.txt")});
+  EXPECT_EQ(Summary(self), EarlierSummary("earlier.exe"));
+}
+
+RaisingCase BadTimestamp(const char* name, const std::string& text) {
+  return {name,
+          "<files><file path=\"a\" hash=\"00112233445566778899aabbccddeeff\" timestamp=\"" + text +
+              "\"/></files>",
+          true, "'0x" + text + "' is not a valid integer value"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifests, RaisingManifest,
+    testing::Values(
+        RaisingCase{"DigestOf31Digits",
+                    R"(<files><file path="a" hash="00112233445566778899aabbccddeef"/></files>)",
+                    false, "Invalid hash: 00112233445566778899aabbccddeef"},
+        RaisingCase{"DigestOf33Digits",
+                    R"(<files><file path="a" hash="00112233445566778899aabbccddeeff0"/></files>)",
+                    false, "Invalid hash: 00112233445566778899aabbccddeeff0"},
+        RaisingCase{"MissingDigest", R"(<files><file path="a" size="1"/></files>)", false,
+                    "Invalid hash: "},
+        RaisingCase{"InvalidSelfDigest", R"(<files><self path="L.exe" hash="xyz"/></files>)", false,
+                    "Invalid hash: xyz"},
+        RaisingCase{"TextBetweenEntries", R"(<files>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="1"/>
+  stray text
+  <file path="b" hash="00112233445566778899aabbccddeeff" size="1"/>
+</files>)",
+                    false, "Invalid hash: "},
+        RaisingCase{"Sha256Of63Digits",
+                    "<files><file path=\"a\" hash=\"00112233445566778899aabbccddeeff\" "
+                    "sha256=\"" +
+                        std::string(63, 'a') + "\"/></files>",
+                    false, "Invalid hash: " + std::string(63, 'a')},
+        RaisingCase{"Sha256NotHexadecimal",
+                    "<files><file path=\"a\" hash=\"00112233445566778899aabbccddeeff\" "
+                    "sha256=\"" +
+                        std::string(63, 'a') + "g\"/></files>",
+                    false, "Invalid hash: " + std::string(63, 'a') + "g"},
+        RaisingCase{
+            "EmptySelfSha256",
+            R"(<files><self path="L.exe" hash="00112233445566778899aabbccddeeff" sha256=""/></files>)",
+            false, "Invalid hash: "},
+        BadTimestamp("TimestampNotHexadecimal", "ZZ"), BadTimestamp("EmptyTimestamp", ""),
+        BadTimestamp("TimestampOf17Digits", "00000000000000001"),
+        BadTimestamp("TimestampWithPrefix", "0x1"), BadTimestamp("NegativeTimestamp", "-1"),
+        BadTimestamp("TimestampWithSpace", " 1")),
+    [](const testing::TestParamInfo<RaisingCase>& info) { return info.param.name; });
+
+TEST(ParseManifest, PathOf4094CodeUnitsPassesWithoutWarning) {
+  MessageRecorder recorder;
+  ManifestSet manifest;
+  File self;
+  ASSERT_TRUE(ParseManifest(OneEntry(std::string(4094, 'a')), manifest, self));
+  EXPECT_EQ(recorder.Lines(), std::vector<std::string>{});
+  EXPECT_EQ(manifest.begin()->path.size(), 4094u);
+}
+
+TEST(ParseManifest, PathOf4095CodeUnitsWarnsAndParsingGoesOn) {
+  MessageRecorder recorder;
+  ManifestSet manifest;
+  File self;
+  const std::string path(4095, 'a');
+  ASSERT_TRUE(ParseManifest(OneEntry(path), manifest, self));
+  EXPECT_EQ(recorder.Lines(), std::vector<std::string>{"Warning: Too long: \"" + path + "\""});
+  EXPECT_EQ(manifest.begin()->path.size(), 4095u);
+}
+
+// The folder check sees the path as it is used: cut to 4095 code units,
+// "b...b\..." ends in a ".." step.
+TEST(ParseManifest, PathThatLeavesTheClientFolderOnceCutIsRefused) {
+  MessageRecorder recorder;
+  ManifestSet manifest;
+  File self;
+  const std::string path = std::string(4092, 'b') + "\\...";
+  EXPECT_FALSE(ParseManifest(OneEntry(path), manifest, self));
+  EXPECT_EQ(recorder.Lines(), (std::vector<std::string>{
+                                  "Warning: Too long: \"" + path + "\"",
+                                  "Error in XML file!: Invalid path (outside the client folder): " +
+                                      path.substr(0, 4095)}));
+  EXPECT_TRUE(manifest.empty());
+}
+
+}  // namespace

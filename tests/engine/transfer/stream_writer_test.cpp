@@ -1,0 +1,304 @@
+#include "engine/transfer/stream_writer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/bz2_streams.h"
+#include "support/temp_folder.h"
+#include "support/test_site.h"
+
+namespace {
+
+// Records what the writer tells its listener.
+struct EntryLog final : StreamWriter::Listener {
+  void EntryStarted(const File& entry, bool first) override {
+    events.push_back((first ? "first " : "start ") +
+                     std::string(entry.path.begin(), entry.path.end()));
+  }
+  void EntryFinished(const File& entry, DigestCheck check) override {
+    const char* outcome = check == DigestCheck::Matched    ? "done "
+                          : check == DigestCheck::WrongMd5 ? "mismatch "
+                                                           : "wrong sha256 ";
+    events.push_back(outcome + std::string(entry.path.begin(), entry.path.end()));
+  }
+  std::vector<std::string> events;
+};
+
+File Entry(std::u16string path, const std::string& content, std::int64_t size = 10) {
+  return File(false, false, std::move(path), Md5Hex(content), size, 0.0);
+}
+
+// Contents large enough for several bzip2 blocks' worth of input calls, yet
+// quick to split at every byte.
+const std::string kFirst = "first entry\n" + std::string(300, 'a') + "tail";
+const std::string kSecond = "second";
+
+class StreamWriterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder.Write("a.txt", "old a");
+    folder.Write("sub/b.txt", "old b");
+    root = platform::RootFolder::Open(folder.path());
+  }
+
+  // The entries' files, and nothing else, in the folder afterwards.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder.path())) {
+      if (item.is_regular_file()) {
+        names.push_back(std::filesystem::relative(item.path(), folder.path()).string());
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempFolder folder;
+  platform::RootFolder root;
+  EntryLog log;
+};
+
+// The same steps with entries decoded on the worker thread alone (1) and
+// block-parallel (2 workers, entries of the size that asks for it).
+class StreamWriterDecoding : public StreamWriterTest, public testing::WithParamInterface<unsigned> {
+ protected:
+  File Sized(std::u16string path, const std::string& content) const {
+    return Entry(std::move(path), content, GetParam() > 1 ? StreamWriter::kParallelDecodeSize : 10);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Workers, StreamWriterDecoding, testing::Values(1U, 2U));
+
+TEST_F(StreamWriterTest, SerialAndBlockParallelEntriesFollowEachOtherInOneReply) {
+  const std::string reply = Bz2(kFirst) + Bz2(kSecond) + Bz2(kFirst);
+  for (std::size_t split = 0; split <= reply.size(); ++split) {
+    SCOPED_TRACE("split at " + std::to_string(split));
+    std::vector<File> list{Entry(u"a.txt", kFirst, StreamWriter::kParallelDecodeSize),
+                           Entry(u"sub\\b.txt", kSecond),
+                           Entry(u"c.txt", kFirst, StreamWriter::kParallelDecodeSize), File()};
+    StreamWriter writer(root, 2);
+    writer.StartPhase(list.data(), u"");
+    ASSERT_EQ(writer.Write(reply.data(), split, log).step, StreamStep::Accepted);
+    ASSERT_EQ(writer.Write(reply.data() + split, reply.size() - split, log).step,
+              StreamStep::Accepted);
+    EXPECT_TRUE(writer.Current()->IsEndMarker());
+    EXPECT_EQ(ReadFileBytes(folder / "a.txt"), kFirst);
+    EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kSecond);
+    EXPECT_EQ(ReadFileBytes(folder / "c.txt"), kFirst);
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "c.txt", "sub/b.txt"}));
+}
+
+TEST_P(StreamWriterDecoding, TwoStreamsSplitAtEveryByteGiveBothFilesWhole) {
+  const std::string reply = Bz2(kFirst) + Bz2(kSecond);
+  for (std::size_t split = 0; split <= reply.size(); ++split) {
+    SCOPED_TRACE("split at " + std::to_string(split));
+    std::vector<File> list{Sized(u"a.txt", kFirst), Sized(u"sub\\b.txt", kSecond), File()};
+    StreamWriter writer(root, GetParam());
+    writer.StartPhase(list.data(), u"");
+    EntryLog events;
+    ASSERT_EQ(writer.Write(reply.data(), split, events).step, StreamStep::Accepted);
+    ASSERT_EQ(writer.Write(reply.data() + split, reply.size() - split, events).step,
+              StreamStep::Accepted);
+
+    EXPECT_TRUE(writer.Current()->IsEndMarker());
+    EXPECT_EQ(events.events, (std::vector<std::string>{"first a.txt", "done a.txt",
+                                                       "start sub\\b.txt", "done sub\\b.txt"}));
+    EXPECT_EQ(ReadFileBytes(folder / "a.txt"), kFirst);
+    EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kSecond);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+  }
+}
+
+TEST_P(StreamWriterDecoding, TheTargetKeepsItsContentUntilTheStreamHasEnded) {
+  const std::string stream = Bz2(kFirst);
+  std::vector<File> list{Sized(u"a.txt", kFirst), File()};
+  StreamWriter writer(root, GetParam());
+  writer.StartPhase(list.data(), u"");
+  for (std::size_t at = 0; at + 1 < stream.size(); ++at) {
+    ASSERT_EQ(writer.Write(stream.data() + at, 1, log).step, StreamStep::Accepted);
+    ASSERT_EQ(ReadFileBytes(folder / "a.txt"), "old a");
+  }
+  ASSERT_EQ(writer.Write(stream.data() + stream.size() - 1, 1, log).step, StreamStep::Accepted);
+  EXPECT_EQ(ReadFileBytes(folder / "a.txt"), kFirst);
+}
+
+TEST_P(StreamWriterDecoding, AMismatchingDigestLeavesTheOldFileAndGoesOn) {
+  const std::string reply = Bz2("not what the manifest says") + Bz2(kSecond);
+  std::vector<File> list{Sized(u"a.txt", kFirst), Sized(u"sub\\b.txt", kSecond), File()};
+  StreamWriter writer(root, GetParam());
+  writer.StartPhase(list.data(), u"");
+
+  EXPECT_EQ(writer.Write(reply.data(), reply.size(), log).step, StreamStep::Accepted);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"first a.txt", "mismatch a.txt",
+                                                  "start sub\\b.txt", "done sub\\b.txt"}));
+  EXPECT_EQ(ReadFileBytes(folder / "a.txt"), "old a");
+  EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kSecond);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+}
+
+// A file made to collide with the manifest's MD5 digest: the SHA-256 beside
+// it, over the same bytes, keeps it out.
+TEST_P(StreamWriterDecoding, AWrongSha256LeavesTheOldFileEvenWhenTheMd5Matches) {
+  const std::string reply = Bz2(kFirst) + Bz2(kSecond);
+  std::vector<File> list{Sized(u"a.txt", kFirst), Sized(u"sub\\b.txt", kSecond), File()};
+  ParseSha256(list[0], std::string(64, '0'));
+  ParseSha256(list[1], "16367aacb67a4a017c8da8ab95682ccb390863780f7114dda0a0e0c55644c7c4");
+  StreamWriter writer(root, GetParam());
+  writer.StartPhase(list.data(), u"");
+
+  EXPECT_EQ(writer.Write(reply.data(), reply.size(), log).step, StreamStep::Accepted);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"first a.txt", "wrong sha256 a.txt",
+                                                  "start sub\\b.txt", "done sub\\b.txt"}));
+  EXPECT_EQ(ReadFileBytes(folder / "a.txt"), "old a");
+  EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kSecond);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+}
+
+TEST_P(StreamWriterDecoding, AnAbandonedOrRestartedEntryLeavesTheOldFile) {
+  const std::string stream = Bz2(kFirst);
+  std::vector<File> list{Sized(u"a.txt", kFirst), File()};
+  StreamWriter writer(root, GetParam());
+  writer.StartPhase(list.data(), u"");
+  ASSERT_EQ(writer.Write(stream.data(), stream.size() / 2, log).step, StreamStep::Accepted);
+  EXPECT_TRUE(std::filesystem::exists(folder / "a.txt.part"));
+  EXPECT_EQ(writer.EntryBytesIn(), static_cast<std::int64_t>(stream.size() / 2));
+
+  // A broken transfer: the entry starts again from its first byte.
+  writer.RestartEntry();
+  EXPECT_EQ(writer.EntryBytesIn(), 0);
+  ASSERT_EQ(writer.Write(stream.data(), stream.size(), log).step, StreamStep::Accepted);
+  EXPECT_EQ(ReadFileBytes(folder / "a.txt"), kFirst);
+
+  std::vector<File> again{Sized(u"sub\\b.txt", kSecond), File()};
+  writer.StartPhase(again.data(), u"");
+  ASSERT_EQ(writer.Write(Bz2(kSecond).data(), 5, log).step, StreamStep::Accepted);
+  writer.Abandon();
+  EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), "old b");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+}
+
+TEST_P(StreamWriterDecoding, RefusalsAreOutcomes) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    StreamStep step;
+    int decoderResult;
+  };
+  const std::string stream = Bz2(kFirst);
+  const std::vector<Case> cases = {
+      {"a server message where a stream should start", "Missing a.txt.bz2", StreamStep::NotBzip2,
+       -5},
+      {"bytes after the last stream", stream + "BZh9", StreamStep::DecodeError, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<File> list{Sized(u"a.txt", kFirst), File()};
+    StreamWriter writer(root, GetParam());
+    writer.StartPhase(list.data(), u"");
+    const StreamOutcome outcome = writer.Write(c.reply.data(), c.reply.size(), log);
+    EXPECT_EQ(outcome.step, c.step);
+    EXPECT_EQ(outcome.decoderResult, c.decoderResult);
+    writer.Abandon();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+  }
+}
+
+TEST_F(StreamWriterTest, ADamagedBlockFailsTheEntryAndLeavesTheOldFile) {
+  const std::string content = RandomBytes(1'900'000, 5);  // three blocks, past the threshold
+  const std::string stream = Bz2(content);
+  const std::vector<std::pair<const char*, std::uint64_t>> damages = {
+      {"first block", 2'000 * 8},
+      {"middle", stream.size() / 2 * 8},
+      {"last block", (stream.size() - 2'000) * 8}};
+  for (const auto& [where, bit] : damages) {
+    const std::string damaged = FlipBit(stream, bit);
+    for (unsigned workers : {1U, 2U}) {
+      SCOPED_TRACE(std::string(where) + ", workers " + std::to_string(workers));
+      std::vector<File> list{Entry(u"a.txt", content, static_cast<std::int64_t>(stream.size())),
+                             File()};
+      StreamWriter writer(root, workers);
+      writer.StartPhase(list.data(), u"");
+      StreamOutcome outcome;
+      for (std::size_t at = 0; at < damaged.size() && outcome.step == StreamStep::Accepted;
+           at += 65'536) {
+        outcome = writer.Write(damaged.data() + at,
+                               std::min<std::size_t>(65'536, damaged.size() - at), log);
+      }
+      EXPECT_EQ(outcome.step, StreamStep::DecodeError);
+      EXPECT_EQ(outcome.decoderResult, -4);
+      EXPECT_EQ(ReadFileBytes(folder / "a.txt"), "old a");
+      EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+    }
+  }
+}
+
+TEST_F(StreamWriterTest, TheFirstEntryNamedLikeTheLauncherIsWrittenAsNew) {
+  const std::string reply = Bz2(kFirst) + Bz2(kSecond);
+  std::vector<File> list{Entry(u"launcher", kFirst), Entry(u"a.txt", kSecond), File()};
+  StreamWriter writer(root, 1);
+  writer.StartPhase(list.data(), u"launcher");
+  ASSERT_EQ(writer.Write(reply.data(), reply.size(), log).step, StreamStep::Accepted);
+  EXPECT_EQ(ReadFileBytes(folder / "launcher.new"), kFirst);
+  EXPECT_FALSE(std::filesystem::exists(folder / "launcher"));
+  EXPECT_EQ(ReadFileBytes(folder / "a.txt"), kSecond);
+}
+
+TEST_F(StreamWriterTest, AnEntryThatLinksOutOfTheRootIsNotWritten) {
+  TempFolder outside;
+  const std::filesystem::path victim = outside.Write("victim", "keep me");
+  std::filesystem::create_symlink(victim, folder / "link.txt");
+  std::filesystem::create_directory_symlink(outside.path(), folder / "away");
+  const std::string stream = Bz2(kFirst);
+
+  for (const std::u16string path : {u"link.txt", u"away\\new.txt"}) {
+    std::vector<File> list{Entry(path, kFirst), File()};
+    StreamWriter writer(root, 1);
+    writer.StartPhase(list.data(), u"");
+    const StreamOutcome outcome = writer.Write(stream.data(), stream.size(), log);
+    EXPECT_EQ(outcome.step, StreamStep::OpenFailed);
+    EXPECT_EQ(outcome.systemError, platform::kLeadsOutside);
+    EXPECT_TRUE(outcome.firstEntry);
+  }
+  EXPECT_EQ(ReadFileBytes(victim), "keep me");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(StreamWriterTest, AnEntryBehindALinkThatStaysInsideIsWrittenThere) {
+  std::filesystem::create_directory_symlink("sub", folder / "alias");
+  const std::string stream = Bz2(kFirst);
+  std::vector<File> list{Entry(u"alias\\b.txt", kFirst), File()};
+  StreamWriter writer(root, 1);
+  writer.StartPhase(list.data(), u"");
+  ASSERT_EQ(writer.Write(stream.data(), stream.size(), log).step, StreamStep::Accepted);
+  EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kFirst);
+}
+
+// A link in the target's place, to a file elsewhere inside the root, gives
+// the new file that file's permissions and is replaced by it.
+TEST_F(StreamWriterTest, AReplacedFileKeepsItsPermissions) {
+  std::filesystem::permissions(folder / "a.txt", std::filesystem::perms(0750));
+  std::filesystem::permissions(folder / "sub/b.txt", std::filesystem::perms(0700));
+  std::filesystem::create_directory(folder / "sub2");
+  std::filesystem::create_symlink("../sub/b.txt", folder / "sub2" / "link.txt");
+  const std::string reply = Bz2(kFirst) + Bz2(kSecond);
+  std::vector<File> list{Entry(u"a.txt", kFirst), Entry(u"sub2\\link.txt", kSecond), File()};
+  StreamWriter writer(root, 1);
+  writer.StartPhase(list.data(), u"");
+  ASSERT_EQ(writer.Write(reply.data(), reply.size(), log).step, StreamStep::Accepted);
+  EXPECT_EQ(std::filesystem::status(folder / "a.txt").permissions(), std::filesystem::perms(0750));
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "sub2/link.txt"));
+  EXPECT_EQ(ReadFileBytes(folder / "sub2/link.txt"), kSecond);
+  EXPECT_EQ(std::filesystem::status(folder / "sub2/link.txt").permissions(),
+            std::filesystem::perms(0700));
+  EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), "old b");
+}
+
+}  // namespace
