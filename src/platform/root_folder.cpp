@@ -12,24 +12,41 @@
 #include <utility>
 
 #include "platform/code_page.h"
+#include "platform/disk_steps.h"
 
 namespace platform {
 namespace {
 
-static_assert(kLeadsOutside == EXDEV && kNotARegularFile == ENODEV);
+static_assert(kLeadsOutside < 0 && kNotARegularFile < 0, "the system's error numbers are positive");
 
-// openat2 beneath the folder `dirfd`; "" or "." is the folder itself.
-int OpenBeneath(int dirfd, const std::filesystem::path& relative, int flags, mode_t mode = 0) {
+// The kernel refuses a resolution with EAGAIN when a rename elsewhere in the
+// file system raced with it; a few more tries get through unless something
+// keeps renaming.
+constexpr int kResolveTries = 64;
+
+// openat2 beneath the folder `dirfd`; "" or "." is the folder itself. The
+// descriptor, or the error with fd < 0.
+FileHandle OpenBeneath(int dirfd, const std::filesystem::path& relative, int flags,
+                       mode_t mode = 0) {
   open_how how{};
   how.flags = static_cast<std::uint64_t>(flags) | O_CLOEXEC;
   how.mode = (flags & O_CREAT) != 0 ? mode : 0;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
   const char* name = relative.empty() ? "." : relative.c_str();
-  for (;;) {
+  int error = EAGAIN;
+  for (int tries = 0; tries < kResolveTries;) {
     const long fd = ::syscall(SYS_openat2, dirfd, name, &how, sizeof how);
-    if (fd >= 0) return static_cast<int>(fd);
-    if (errno != EINTR && errno != EAGAIN) return -1;
+    if (fd >= 0) return FileHandle::Adopt(static_cast<int>(fd), 0);
+    error = errno;
+    if (error == EAGAIN) {
+      ++tries;
+    } else if (error != EINTR) {
+      break;
+    }
   }
+  // RESOLVE_BENEATH refuses a step out of the folder with EXDEV, which no
+  // other failure of an open gives.
+  return FileHandle::Adopt(-1, error == EXDEV ? kLeadsOutside : error);
 }
 
 // What a target found there means for a file written in its place: EISDIR
@@ -73,29 +90,23 @@ RootFolder RootFolder::Open(const std::filesystem::path& folder) {
 }
 
 FileHandle RootFolder::OpenForReading(const std::filesystem::path& relative) const {
-  const int fd = OpenBeneath(fd_, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return FileHandle::Adopt(-1, errno);
+  FileHandle file = OpenBeneath(fd_, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (!file.IsOpen()) return file;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return FileHandle::Adopt(-1, kNotARegularFile);
-  }
+  if (::fstat(file.Descriptor(), &info) != 0) return FileHandle::Adopt(-1, errno);
+  if (!S_ISREG(info.st_mode)) return FileHandle::Adopt(-1, kNotARegularFile);
   // Reads of a regular file never wait for a writer; the flag is dropped all the same.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return FileHandle::Adopt(fd, 0);
+  ::fcntl(file.Descriptor(), F_SETFL, ::fcntl(file.Descriptor(), F_GETFL) & ~O_NONBLOCK);
+  return file;
 }
 
 FileHandle RootFolder::OpenForWriting(const std::filesystem::path& relative, bool append) const {
-  const int fd = OpenBeneath(fd_, relative,
-                             O_WRONLY | O_CREAT | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC), 0666);
-  return FileHandle::Adopt(fd, errno);
+  return OpenBeneath(fd_, relative, O_WRONLY | O_CREAT | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC),
+                     0666);
 }
 
 int RootFolder::FindFolder(const std::filesystem::path& relative) const {
-  const int fd = OpenBeneath(fd_, relative, O_PATH | O_DIRECTORY);
-  if (fd < 0) return errno;
-  ::close(fd);
-  return 0;
+  return OpenBeneath(fd_, relative, O_PATH | O_DIRECTORY).Error();
 }
 
 RootFolder::Parent RootFolder::OpenParent(const std::filesystem::path& relative) const {
@@ -109,8 +120,7 @@ RootFolder::Parent RootFolder::OpenParent(const std::filesystem::path& relative)
 }
 
 FileHandle RootFolder::OpenFolder(const std::filesystem::path& relative) const {
-  const int fd = OpenBeneath(fd_, relative, O_PATH | O_DIRECTORY);
-  return FileHandle::Adopt(fd, errno);
+  return OpenBeneath(fd_, relative, O_PATH | O_DIRECTORY);
 }
 
 int RootFolder::CreateFolder(const std::filesystem::path& relative) const {
@@ -147,20 +157,18 @@ int RootFolder::Remove(const std::filesystem::path& relative) const {
 }
 
 int RootFolder::TargetMode(const std::filesystem::path& relative, unsigned& mode) const {
-  const int fd = OpenBeneath(fd_, relative, O_PATH);
-  if (fd < 0) return errno;
+  const FileHandle target = OpenBeneath(fd_, relative, O_PATH);
+  if (!target.IsOpen()) return target.Error();
   struct stat info {};
-  const bool known = ::fstat(fd, &info) == 0;
-  ::close(fd);
-  return known ? TargetFound(info, mode) : 0;
+  if (::fstat(target.Descriptor(), &info) != 0) return errno;
+  return TargetFound(info, mode);
 }
 
 long long RootFolder::FileSize(const std::filesystem::path& relative) const {
-  const int fd = OpenBeneath(fd_, relative, O_PATH);
-  if (fd < 0) return -1;
+  const FileHandle file = OpenBeneath(fd_, relative, O_PATH);
   struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  ::close(fd);
+  const bool regular =
+      file.IsOpen() && ::fstat(file.Descriptor(), &info) == 0 && S_ISREG(info.st_mode);
   return regular ? static_cast<long long>(info.st_size) : -1;
 }
 
@@ -173,18 +181,24 @@ int RootFolder::WriteAtomically(const std::filesystem::path& relative, std::stri
     file.Abandon();
     return error;
   }
-  return file.Commit();
+  return file.CommitDurably();
+}
+
+int RootFolder::FlushWrites() const {
+  // syncfs needs a descriptor that can be read, which the root's O_PATH one is not.
+  const FileHandle folder = OpenBeneath(fd_, {}, O_RDONLY | O_DIRECTORY);
+  if (!folder.IsOpen()) return folder.Error();
+  if (::syncfs(folder.Descriptor()) != 0) return errno;
+  TellDiskStep(DiskStep::WritesFlushed, {});
+  return 0;
 }
 
 FileHandle RootFolder::Lock(const std::string& lockFileName) const {
-  const int fd = OpenBeneath(fd_, lockFileName, O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
-  if (fd < 0) return FileHandle::Adopt(-1, errno);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return FileHandle::Adopt(-1, error);
+  FileHandle file = OpenBeneath(fd_, lockFileName, O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
+  if (file.IsOpen() && ::flock(file.Descriptor(), LOCK_EX | LOCK_NB) != 0) {
+    return FileHandle::Adopt(-1, errno);
   }
-  return FileHandle::Adopt(fd, 0);
+  return file;
 }
 
 PendingFile::~PendingFile() {
@@ -250,10 +264,13 @@ PendingFile PendingFile::Begin(const RootFolder& root, const std::filesystem::pa
     pending.temporaryName_.clear();
     return pending;
   }
-  if (mode != 0) ::fchmod(fd, static_cast<mode_t>(mode));
   pending.file_ = FileHandle::Adopt(fd, 0);
   pending.folder_ = std::move(folder);
   pending.name_ = std::move(name);
+  if (mode != 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+    pending.error_ = errno;
+    pending.Abandon();
+  }
   return pending;
 }
 
@@ -273,8 +290,28 @@ int PendingFile::Commit() {
     Abandon();
     return error;
   }
+  TellDiskStep(DiskStep::Renamed, name_);
   temporaryName_.clear();
   folder_.reset();
+  return 0;
+}
+
+int PendingFile::CommitDurably() {
+  if (folder_ == nullptr) return EBADF;
+  if (const int error = file_.Flush(); error != 0) {
+    Abandon();
+    return error;
+  }
+  TellDiskStep(DiskStep::FileFlushed, name_);
+  // The folder's descriptor is an O_PATH one, which fsync refuses; the rename
+  // is kept by flushing the folder opened for reading.
+  const int folderFd = ::openat(folder_->Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const FileHandle folder = FileHandle::Adopt(folderFd, errno);
+  const std::string name = name_;
+  if (const int error = Commit(); error != 0) return error;
+  if (!folder.IsOpen()) return folder.Error();
+  if (::fsync(folder.Descriptor()) != 0) return errno;
+  TellDiskStep(DiskStep::FolderFlushed, name);
   return 0;
 }
 
@@ -291,6 +328,11 @@ std::u16string SystemErrorText(int error) {
   if (error == kLeadsOutside) return u"it leads outside the client folder";
   if (error == kNotARegularFile) return u"it is not a regular file";
   return Utf8ToUtf16(std::strerror(error));
+}
+
+Exception FileFailure(std::string_view what, const std::filesystem::path& path, int error) {
+  return Exception(std::string(what) + " \"" + path.string() + "\". System error " +
+                   std::to_string(error) + " (" + Utf16ToUtf8(SystemErrorText(error)) + ")");
 }
 
 }  // namespace platform

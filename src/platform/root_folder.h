@@ -5,23 +5,26 @@
 #include <string>
 #include <string_view>
 
+#include "platform/exception.h"
 #include "platform/file.h"
 
 namespace platform {
 
-// The error of an operation whose path, through a symbolic link or a ".."
-// step, would leave the root folder.
-inline constexpr int kLeadsOutside = 18;  // EXDEV, as openat2 reports it
-// The error of a read of something that is not a regular file (a device, a
-// named pipe, a folder).
-inline constexpr int kNotARegularFile = 19;  // ENODEV
+// The layer's own errors, negative so that no system error number (all
+// positive) is taken for one of them.
+// An operation whose path, through a symbolic link or a ".." step, would
+// leave the root folder.
+inline constexpr int kLeadsOutside = -1;
+// A read of something that is not a regular file (a device, a named pipe, a
+// folder).
+inline constexpr int kNotARegularFile = -2;
 
 // A folder held open by a descriptor, below which every file is opened
 // relative to it. The kernel resolves each path beneath the folder at open
 // time (openat2 with RESOLVE_BENEATH): a symbolic link that stays inside is
 // followed, one that leads outside fails with kLeadsOutside, and there is no
 // window between a test and the open. Relative paths use "/" between folders.
-// Errors are errno values.
+// Errors are errno values or the layer's own (above).
 class RootFolder {
  public:
   RootFolder() = default;
@@ -60,9 +63,15 @@ class RootFolder {
   // The size of a regular file, or -1 when there is none.
   long long FileSize(const std::filesystem::path& relative) const;
   // Replaces a file's content through a temporary file beside it named
-  // <name><temporarySuffix>, renamed over it once written. 0 or the error.
+  // <name><temporarySuffix>, renamed over it once written (PendingFile::
+  // CommitDurably: after a power cut the file holds the old content or the
+  // new). 0 or the error.
   int WriteAtomically(const std::filesystem::path& relative, std::string_view bytes,
                       const std::string& temporarySuffix) const;
+  // Puts every file written and renamed beneath the folder so far on the
+  // disk, contents and names: one flush of the folder's file system, far
+  // cheaper than one per file for a run's thousands of files. 0 or the error.
+  int FlushWrites() const;
   // An exclusive lock on a lock file of the folder, held until the handle is
   // closed or the process ends. EWOULDBLOCK when another process holds it.
   FileHandle Lock(const std::string& lockFileName) const;
@@ -124,7 +133,12 @@ class PendingFile {
   // Starts the content again from its first byte. 0 or the error.
   int Rewind();
   // Moves the file over its target. 0 or the error (the file is removed then).
+  // Neither the content nor the rename need be on the disk yet
+  // (RootFolder::FlushWrites puts them there).
   int Commit();
+  // Commit with the content on the disk before the rename and the rename on
+  // the disk before it returns.
+  int CommitDurably();
   // Removes the temporary file.
   void Abandon();
 
@@ -139,5 +153,9 @@ class PendingFile {
 // A system error in words ("No space left on device"); kLeadsOutside reads
 // "it leads outside the client folder".
 std::u16string SystemErrorText(int error);
+
+// The exception for a file that could not be written or put on the disk:
+// "<what> \"<path>\". System error <number> (<words>)".
+Exception FileFailure(std::string_view what, const std::filesystem::path& path, int error);
 
 }  // namespace platform

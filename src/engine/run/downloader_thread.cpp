@@ -136,6 +136,7 @@ void TDownloaderThread::Run(UpdateRun& run) {
   // A run in which an entry failed its digest check leaves data.dat alone, so
   // that the next quick check still takes the damaged file for outdated.
   if (!run.hashMismatch && newest && *newest > storedTimestampRef_) {
+    FlushWrittenFiles(run.root);
     WriteStoredTimestamp(run.root, StateFilePath({}, settings.gamePath), *newest);
     storedTimestampRef_ = *newest;
   }

@@ -10,6 +10,7 @@
 #include "engine/run/fetch/entry_fetch.h"
 #include "engine/run/fetch/transfer.h"
 #include "engine/run/file_md5.h"
+#include "engine/run/state_file.h"
 #include "engine/run/update_run.h"
 #include "platform/client_path.h"
 #include "platform/code_page.h"
@@ -46,9 +47,16 @@ void Restart(UpdateRun& run, const File& self) {
   plan.launcher = launcher;
   plan.replacementExists = platform::FileExists(folder / (launcher.string() + ".new"));
   const std::string text = platform::ComposeUpdateScript(plan);
+  // The new launcher goes to the disk before the script that swaps it in:
+  // after a power cut the player has the old launcher or the new one.
+  FlushWrittenFiles(run.root);
   // The script lies in the client root, beside the launcher; like every other
   // file it is written beneath the root, never through a link out of it.
-  run.root.WriteAtomically(platform::kUpdateScriptName, text, ".part");
+  if (const int error = run.root.WriteAtomically(platform::kUpdateScriptName, text, ".part");
+      error != 0) {
+    throw platform::FileFailure("Cannot create file", run.root.path() / platform::kUpdateScriptName,
+                                error);
+  }
   platform::RunUpdateScript(folder / platform::kUpdateScriptName, run.settings.clientRoot);
   run.Binding().QuitApplication();
 }

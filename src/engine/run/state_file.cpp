@@ -54,9 +54,11 @@ void WriteStoredTimestamp(const platform::RootFolder& root, const std::filesyste
   std::memcpy(bytes, &timestamp, sizeof bytes);
   const std::string suffix = "." + std::to_string(platform::CurrentProcessId()) + ".tmp";
   const int error = root.WriteAtomically(stateFile, std::string_view(bytes, sizeof bytes), suffix);
-  if (error != 0) {
-    throw platform::Exception("Cannot create file \"" + (root.path() / stateFile).string() +
-                              "\". System error " + std::to_string(error) + " (" +
-                              platform::Utf16ToUtf8(platform::SystemErrorText(error)) + ")");
-  }
+  if (error != 0) throw platform::FileFailure("Cannot create file", root.path() / stateFile, error);
+}
+
+void FlushWrittenFiles(const platform::RootFolder& root) {
+  const int error = root.FlushWrites();
+  if (error != 0)
+    throw platform::FileFailure("Cannot put on the disk the files written in", root.path(), error);
 }

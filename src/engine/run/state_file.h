@@ -20,7 +20,14 @@ double ReadStoredTimestamp(const platform::RootFolder& root,
                            const std::filesystem::path& stateFile);
 
 // Replaces the file below the root (stateFile relative to it) atomically: a
-// temporary file whose name is unique to the process, then a rename. Raises
-// platform::Exception when it cannot be written.
+// temporary file whose name is unique to the process, on the disk before it
+// is renamed. Raises platform::Exception when it cannot be written.
 void WriteStoredTimestamp(const platform::RootFolder& root, const std::filesystem::path& stateFile,
                           double timestamp);
+
+// Puts every file written beneath the root so far on the disk. data.dat lets
+// the next start trust the timestamps of the files it vouches for, so they
+// go to the disk before it: after a power cut either data.dat is the old one
+// and the next check looks at those files again, or they are all there.
+// Raises platform::Exception when the system cannot.
+void FlushWrittenFiles(const platform::RootFolder& root);
