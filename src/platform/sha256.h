@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "platform/evp_digest.h"
 
@@ -17,11 +15,5 @@ class Sha256 : public EvpDigest {
   Sha256() : EvpDigest(Kind::Sha256) {}
   bool Finish(Sha256Digest& digest) { return FinishInto(digest.data(), digest.size()); }
 };
-
-// 64 lower-case hexadecimal digits.
-std::string Sha256Hex(const Sha256Digest& digest);
-
-// The digest of 64 hexadecimal digits of either case; nothing for any other text.
-bool ParseSha256Hex(std::string_view text, Sha256Digest& digest);
 
 }  // namespace platform

@@ -16,11 +16,19 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ResourceArchive;
 
-// tollbrook works on a copy of a built program that carries the project's
+// tollbrook works on a copy of a built program that carries the launcher's
 // resources, as a launcher does.
 class Tollbrook : public ::testing::Test {
  protected:
-  Tollbrook() { fs::copy_file(BuiltProgram("update-cli"), launcher_); }
+  Tollbrook() {
+    fs::copy_file(BuiltProgram("update-cli"), launcher_);
+    const fs::path resources = LAUNCHER_SOURCE_DIR "/resources";
+    EXPECT_EQ(
+        RunProgram({BuiltProgram("resource-pack"), "append", launcher_.string(),
+                    (resources / "strings.list").string(), (resources / "resources.list").string()})
+            .exitCode,
+        0);
+  }
 
   static ProgramResult Run(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), BuiltProgram("tollbrook"));

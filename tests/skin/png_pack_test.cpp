@@ -219,13 +219,13 @@ TEST(PngPackDeathTest, MissingOrDamagedPackEndsTheProcessWithExitCodeOne) {
   EXPECT_EXIT(pack.Load(stringsOnly, 1u), testing::ExitedWithCode(1), "");
 }
 
-TEST(ProjectImagePack, UpdateCliCarriesThePackWithEveryPictureTheWindowAsksFor) {
+TEST(ProjectImagePack, LauncherCarriesThePackWithEveryPictureTheWindowAsksFor) {
   if (!std::filesystem::exists(LAUNCHER_SOURCE_DIR "/resources/skin/pack.list")) {
     GTEST_SKIP() << "resources/skin/pack.list does not exist yet";
   }
-  const ResourceArchive archive = ResourceArchive::ReadFrom(BuiltProgram("update-cli"));
+  const ResourceArchive archive = ResourceArchive::ReadFrom(BuiltProgram("launcher"));
   const std::optional<std::string_view> stored = archive.Find(ResourceType::RcData, 1u);
-  ASSERT_TRUE(stored) << "no RCDATA 1 in update-cli";
+  ASSERT_TRUE(stored) << "no RCDATA 1 in the launcher";
   ASSERT_TRUE(skin::ReadPngPack(*stored)) << "the built pack is damaged";
 
   skin::TPngPack pack;

@@ -6,6 +6,7 @@
 #include "build_cache.h"
 #include "platform/exception.h"
 #include "platform/file.h"
+#include "platform/hex.h"
 #include "platform/sha256.h"
 #include "report.h"
 #include "system_failure.h"
@@ -36,7 +37,7 @@ fs::path DefaultCacheFile(const fs::path& outputFolder) {
   LAUNCHER_ASSERT(digest.Start() && digest.Add(folder.data(), folder.size()) &&
                   digest.Finish(value));
   const std::string name = fs::path(folder).filename().string();
-  return StateFolder() / (name + "-" + platform::Sha256Hex(value).substr(0, 16) + ".cache");
+  return StateFolder() / (name + "-" + platform::HexText(value).substr(0, 16) + ".cache");
 }
 
 void MoveCacheOutOfOutput(const fs::path& outputFolder, const fs::path& cacheFile) {

@@ -2,12 +2,12 @@
 
 #include <bzlib.h>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "platform/exception.h"
 #include "platform/file.h"
+#include "platform/hex.h"
 #include "platform/md5.h"
 #include "platform/sha256.h"
 #include "system_failure.h"
@@ -31,17 +31,6 @@ class Bz2Compressor {
  private:
   bz_stream stream_{};
 };
-
-// The content's digest as 32 lower-case hexadecimal digits.
-std::string HexText(const platform::Md5Digest& digest) {
-  std::string hex;
-  for (const std::uint8_t byte : digest) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    hex += pair;
-  }
-  return hex;
-}
 
 // Compresses everything source delivers into output; returns the content's
 // digests (the compressed size is left to the caller).
@@ -79,7 +68,7 @@ CompressedFile CompressStream(platform::FileHandle& source, const fs::path& sour
       platform::Sha256Digest finishedSha256{};
       LAUNCHER_ASSERT(digest.Finish(finished));
       LAUNCHER_ASSERT(sha256.Finish(finishedSha256));
-      return {HexText(finished), platform::Sha256Hex(finishedSha256), 0};
+      return {platform::HexText(finished), platform::HexText(finishedSha256), 0};
     }
   }
 }

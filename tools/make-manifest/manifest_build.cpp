@@ -12,6 +12,7 @@
 #include "parallel_jobs.h"
 #include "platform/exception.h"
 #include "platform/file.h"
+#include "platform/hex.h"
 #include "platform/sha256.h"
 #include "published_timestamp.h"
 #include "release_signing.h"
@@ -113,7 +114,7 @@ std::string ContentSha256(const fs::path& file) {
   }
   platform::Sha256Digest value{};
   LAUNCHER_ASSERT(digest.Finish(value));
-  return platform::Sha256Hex(value);
+  return platform::HexText(value);
 }
 
 void WriteOrFail(const fs::path& file, const std::string& bytes) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/exception.h"
+#include "platform/hex.h"
 #include "platform/locale_compare.h"
 
 namespace {
@@ -43,7 +44,7 @@ void ParseHash(File& entry, std::string_view hashText) {
 
 void ParseSha256(File& entry, std::string_view hashText) {
   platform::Sha256Digest digest{};
-  if (!platform::ParseSha256Hex(hashText, digest)) {
+  if (!platform::ParseHex(hashText, digest)) {
     throw platform::Exception("Invalid hash: " + std::string(hashText));
   }
   entry.sha256 = digest;

@@ -1,9 +1,12 @@
 #include "engine/manifest/manifest_codec.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
+
+#include "platform/hex.h"
 
 namespace {
 
@@ -22,13 +25,12 @@ std::string Replaced(std::string_view text, char from, char to) {
 }  // namespace
 
 std::string TimestampHex(double timestamp) {
-  constexpr std::string_view kDigits = "0123456789abcdef";
   std::uint64_t bits = std::bit_cast<std::uint64_t>(timestamp);
-  std::string hex(kTimestampDigits, '0');
-  for (auto digit = hex.rbegin(); digit != hex.rend(); ++digit, bits >>= 4) {
-    *digit = kDigits[bits & 0xF];
+  std::array<std::uint8_t, kTimestampDigits / 2> bytes{};  // most significant first
+  for (auto byte = bytes.rbegin(); byte != bytes.rend(); ++byte, bits >>= 8) {
+    *byte = static_cast<std::uint8_t>(bits);
   }
-  return hex;
+  return platform::HexText(bytes);
 }
 
 std::optional<double> TimestampFromHex(std::string_view digits) {

@@ -11,7 +11,7 @@
 #include "engine/run/update_run.h"
 #include "platform/processors.h"
 
-void CheckFiles(UpdateRun& run, std::vector<File>& list, int quick, double storedTimestamp) {
+void CheckFiles(UpdateRun& run, std::vector<File>& list, CheckMode mode, double storedTimestamp) {
   if (run.terminated) return;
 
   SwapToFront(list, [](const File& entry) { return entry.critical; });
@@ -28,7 +28,7 @@ void CheckFiles(UpdateRun& run, std::vector<File>& list, int quick, double store
   const unsigned checkers = platform::LogicalProcessorCount();
   for (unsigned n = 0; n < checkers; ++n) {
     pool.push_back(std::make_unique<TCheckerThread>(run.Binding(), lock, nextIndex, list, run.root,
-                                                    quick, storedTimestamp));
+                                                    mode, storedTimestamp));
   }
   while (!pool.empty()) {
     pool.back()->WaitFor();

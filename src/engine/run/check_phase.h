@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/manifest/file_record.h"
+#include "engine/run/checker_thread.h"
 
 struct UpdateRun;
 
@@ -10,7 +11,6 @@ struct UpdateRun;
 // which entries of the work list are missing or outdated. On return the list
 // holds exactly the entries to download, critical ones first, followed by one
 // end marker when it is not empty, and run.bytesToReceive is the sum of
-// their sizes. quick is 1 for the quick check (timestamps), 0 for the full
-// check (digests). A run asked to stop leaves the list untouched.
+// their sizes. A run asked to stop leaves the list untouched.
 // Runs on the worker thread.
-void CheckFiles(UpdateRun& run, std::vector<File>& list, int quick, double storedTimestamp);
+void CheckFiles(UpdateRun& run, std::vector<File>& list, CheckMode mode, double storedTimestamp);

@@ -13,14 +13,14 @@
 #include "platform/message_box.h"
 
 TCheckerThread::TCheckerThread(WindowBinding& totalBar, std::mutex& lock, std::uint32_t& nextIndex,
-                               std::vector<File>& list, const platform::RootFolder& root, int quick,
-                               double storedTimestamp)
+                               std::vector<File>& list, const platform::RootFolder& root,
+                               CheckMode mode, double storedTimestamp)
     : totalBar_(totalBar),
       lock_(lock),
       nextIndex_(nextIndex),
       list_(list),
       root_(root),
-      quick_(quick),
+      mode_(mode),
       storedTimestamp_(storedTimestamp),
       thread_(&TCheckerThread::Run, this) {}
 
@@ -74,7 +74,7 @@ bool TCheckerThread::IsCurrent(const File& entry) {
   unsigned mode = 0;
   if (root_.TargetMode(relative, mode) != 0) return false;
   if (entry.once) return true;
-  if (entry.critical || quick_ == 0) {
+  if (entry.critical || mode_ == CheckMode::Full) {
     totalBar_.ShowCheckProgress(currentIndex_, true);
     platform::FileHandle file = root_.OpenForReading(relative);
     // Something that is no regular file (a named pipe, a device) is not
@@ -89,7 +89,7 @@ bool TCheckerThread::IsCurrent(const File& entry) {
     std::array<std::uint8_t, 16> digest{};
     return ComputeMd5(file, digest) && digest == entry.hash;
   }
-  if (quick_ != 1) return false;
+  if (mode_ != CheckMode::Quick) return false;
   // Not hashed, whatever the content. A NaN timestamp compares false: download.
   return entry.timestamp <= storedTimestamp_;
 }

@@ -14,6 +14,14 @@
 
 class WindowBinding;
 
+// How a check decides about an existing file that is not "once" (critical
+// files are always hashed).
+enum class CheckMode {
+  Full,          // every file hashed
+  Quick,         // a file not newer than the stored timestamp taken as current
+  CriticalOnly,  // every other file downloaded
+};
+
 // One checker of the check phase, running from its construction. The
 // checkers of a phase share the work list and the next index under one lock:
 // each takes the next entry, compares it with the local file and marks it
@@ -22,14 +30,12 @@ class WindowBinding;
 // index, so every checker stops there.
 class TCheckerThread {
  public:
-  // Of the entries whose file exists and that are not "once": quick 0 hashes
-  // every one; quick 1 hashes the critical ones and takes the others as
-  // current when their timestamp is not newer than storedTimestamp; any other
-  // value hashes the critical ones and downloads the others. Entry paths
-  // resolve beneath root; nothing outside it is opened, and nothing is
-  // opened in a way that could wait (a named pipe, a device).
+  // Entries whose file exists and that are not "once" are decided by `mode`,
+  // against storedTimestamp in a quick check. Entry paths resolve beneath
+  // root; nothing outside it is opened, and nothing is opened in a way that
+  // could wait (a named pipe, a device).
   TCheckerThread(WindowBinding& totalBar, std::mutex& lock, std::uint32_t& nextIndex,
-                 std::vector<File>& list, const platform::RootFolder& root, int quick,
+                 std::vector<File>& list, const platform::RootFolder& root, CheckMode mode,
                  double storedTimestamp);
   // Waits for the thread if WaitFor has not.
   ~TCheckerThread();
@@ -49,7 +55,7 @@ class TCheckerThread {
   std::uint32_t& nextIndex_;  // guarded by lock_
   std::vector<File>& list_;
   const platform::RootFolder& root_;
-  const int quick_;
+  const CheckMode mode_;
   const double storedTimestamp_;
   // Shared with the progress calls posted to the window, which read it when
   // they run, possibly after this checker is gone.

@@ -117,7 +117,7 @@ void TDownloaderThread::Run(UpdateRun& run) {
   }
 
   const bool quick = !settings.fullCheck && storedTimestampRef_ != 0.0;
-  CheckFiles(run, list, quick ? 1 : 0, storedTimestampRef_);
+  CheckFiles(run, list, quick ? CheckMode::Quick : CheckMode::Full, storedTimestampRef_);
   OrderForDownload(list);
 
   std::optional<double> newest;

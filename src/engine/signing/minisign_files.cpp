@@ -1,9 +1,12 @@
 #include "engine/signing/minisign_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "engine/signing/base64.h"
+
+#include "platform/hex.h"
 
 namespace {
 
@@ -83,14 +86,10 @@ std::string MinisignPublicKeyFile(const MinisignPublicKey& key) {
 }
 
 std::string KeyIdText(const MinisignKeyId& keyId) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  std::string text;
   // The id is stored little-endian and shown most significant byte first.
-  for (std::size_t at = keyId.size(); at-- > 0;) {
-    text += kDigits[keyId[at] >> 4];
-    text += kDigits[keyId[at] & 0x0F];
-  }
-  return text;
+  MinisignKeyId shown = keyId;
+  std::ranges::reverse(shown);
+  return platform::HexText(shown, platform::LetterCase::Upper);
 }
 
 std::optional<MinisignSignature> ParseMinisignSignature(std::string_view text) {

@@ -21,7 +21,7 @@ const std::u16string kFileInUse =
 // resources the way resource-pack builds it.
 const platform::ResourceArchive& Catalogue() {
   static const platform::ResourceArchive archive =
-      platform::BuildArchiveFromList(LAUNCHER_SOURCE_DIR "/resources/resources.list");
+      platform::BuildArchiveFromList(LAUNCHER_SOURCE_DIR "/resources/strings.list");
   return archive;
 }
 

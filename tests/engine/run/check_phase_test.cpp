@@ -73,8 +73,8 @@ class CheckPhaseTest : public testing::Test {
   }
 
   // Runs the phase and waits for the progress it posted to the window.
-  std::vector<File> Check(std::vector<File> list, int quick) {
-    CheckFiles(run, list, quick, kStored);
+  std::vector<File> Check(std::vector<File> list, CheckMode mode) {
+    CheckFiles(run, list, mode, kStored);
     window.Drain();
     return list;
   }
@@ -94,7 +94,7 @@ struct DecisionCase {
   std::optional<std::string> localContent;  // none: no local file
   bool once;
   bool critical;
-  int quick;
+  CheckMode mode;
   double timestamp;
   bool downloaded;
 };
@@ -102,19 +102,23 @@ struct DecisionCase {
 TEST_F(CheckPhaseTest, DecidesEachEntryByExistenceFlagsDigestOrTimestamp) {
   const double nan = std::nan("");
   const DecisionCase cases[] = {
-      {"missing once-file", std::nullopt, true, false, 0, 50.0, true},
-      {"missing critical file", std::nullopt, false, true, 1, 50.0, true},
-      {"missing file, quick check", std::nullopt, false, false, 1, 50.0, true},
-      {"once-file with other content and newer timestamp", "other", true, false, 0, 500.0, false},
-      {"critical file, same digest, quick check", "hello", false, true, 1, 500.0, false},
-      {"critical file, other digest, quick check", "other", false, true, 1, 50.0, true},
-      {"full check, same digest", "hello", false, false, 0, 500.0, false},
-      {"full check, other digest", "other", false, false, 0, 50.0, true},
-      {"quick check, timestamp equal to stored, other content", "other", false, false, 1, kStored,
+      {"missing once-file", std::nullopt, true, false, CheckMode::Full, 50.0, true},
+      {"missing critical file", std::nullopt, false, true, CheckMode::Quick, 50.0, true},
+      {"missing file, quick check", std::nullopt, false, false, CheckMode::Quick, 50.0, true},
+      {"once-file with other content and newer timestamp", "other", true, false, CheckMode::Full,
+       500.0, false},
+      {"critical file, same digest, quick check", "hello", false, true, CheckMode::Quick, 500.0,
        false},
-      {"quick check, newer timestamp, identical content", "hello", false, false, 1, 100.5, true},
-      {"quick check, NaN timestamp", "hello", false, false, 1, nan, true},
-      {"neither quick nor full check", "hello", false, false, 2, 50.0, true},
+      {"critical file, other digest, quick check", "other", false, true, CheckMode::Quick, 50.0,
+       true},
+      {"full check, same digest", "hello", false, false, CheckMode::Full, 500.0, false},
+      {"full check, other digest", "other", false, false, CheckMode::Full, 50.0, true},
+      {"quick check, timestamp equal to stored, other content", "other", false, false,
+       CheckMode::Quick, kStored, false},
+      {"quick check, newer timestamp, identical content", "hello", false, false, CheckMode::Quick,
+       100.5, true},
+      {"quick check, NaN timestamp", "hello", false, false, CheckMode::Quick, nan, true},
+      {"neither quick nor full check", "hello", false, false, CheckMode::CriticalOnly, 50.0, true},
   };
   for (const DecisionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,7 +126,7 @@ TEST_F(CheckPhaseTest, DecidesEachEntryByExistenceFlagsDigestOrTimestamp) {
     if (c.localContent) folder.Write("dir/file.bin", *c.localContent);
 
     const std::vector<File> list =
-        Check({Entry(u"dir\\file.bin", 7, c.critical, c.once, c.timestamp)}, c.quick);
+        Check({Entry(u"dir\\file.bin", 7, c.critical, c.once, c.timestamp)}, c.mode);
 
     EXPECT_EQ(list.size(), c.downloaded ? 2u : 0u);
     EXPECT_EQ(run.bytesToReceive, c.downloaded ? 7 : 0);
@@ -135,7 +139,7 @@ TEST_F(CheckPhaseTest, KeepsCriticalEntriesFirstAndTheOthersInSwapOrder) {
   const std::vector<File> list =
       Check({Entry(u"a", 1), Entry(u"b", 2), Entry(u"c", 4), Entry(u"D", 8, true),
              Entry(u"E", 16, true), Entry(u"f", 32, false, true)},
-            0);
+            CheckMode::Full);
 
   // D changes places with a, then E with b.
   EXPECT_EQ(Paths(list), (std::vector<std::u16string>{u"D", u"E", u"c", u"a", u"b", u""}));
@@ -147,7 +151,7 @@ TEST_F(CheckPhaseTest, ManifestEntryOfSizeZeroStopsEveryChecker) {
   for (const char* name : {"a", "zero", "b", "c"}) folder.Write(name, "anything");
   const std::vector<File> list = Check({Entry(u"a", 1, false, true), Entry(u"zero", 0, false, true),
                                         Entry(u"b", 2, false, true), Entry(u"c", 4, false, true)},
-                                       0);
+                                       CheckMode::Full);
 
   // The once-files behind the zero entry are never examined, so they stay.
   EXPECT_EQ(Paths(list), (std::vector<std::u16string>{u"b", u"c", u""}));
@@ -157,7 +161,7 @@ TEST_F(CheckPhaseTest, ManifestEntryOfSizeZeroStopsEveryChecker) {
 
 TEST_F(CheckPhaseTest, EmptyListStaysEmptyWithoutEndMarker) {
   run.bytesToReceive = 99;
-  const std::vector<File> list = Check({}, 1);
+  const std::vector<File> list = Check({}, CheckMode::Quick);
 
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(run.bytesToReceive, 0);
@@ -166,7 +170,7 @@ TEST_F(CheckPhaseTest, EmptyListStaysEmptyWithoutEndMarker) {
 
 TEST_F(CheckPhaseTest, ShowsCheckingStatusAndEndsTheTotalBarAtTheEntryCount) {
   folder.Write("b", "hello");
-  Check({Entry(u"a", 1), Entry(u"b", 2), Entry(u"c", 4, true)}, 0);
+  Check({Entry(u"a", 1), Entry(u"b", 2), Entry(u"c", 4, true)}, CheckMode::Full);
 
   const RecordingControls::State state = window.controls().Snapshot();
   EXPECT_EQ(state.totalMax, 3);
@@ -179,7 +183,7 @@ TEST_F(CheckPhaseTest, ShowsCheckingStatusAndEndsTheTotalBarAtTheEntryCount) {
 
 TEST_F(CheckPhaseTest, TerminatedWorkerLeavesTheListUntouched) {
   terminated = true;
-  const std::vector<File> list = Check({Entry(u"a", 1), Entry(u"B", 2, true)}, 0);
+  const std::vector<File> list = Check({Entry(u"a", 1), Entry(u"B", 2, true)}, CheckMode::Full);
 
   EXPECT_EQ(Paths(list), (std::vector<std::u16string>{u"a", u"B"}));
   EXPECT_TRUE(window.controls().Log().empty());
@@ -187,7 +191,7 @@ TEST_F(CheckPhaseTest, TerminatedWorkerLeavesTheListUntouched) {
 
 TEST_F(CheckPhaseTest, FileThatCannotBeOpenedIsReportedAndDownloaded) {
   MakeUnopenableFile(folder / "socket");
-  const std::vector<File> list = Check({Entry(u"socket", 5)}, 0);
+  const std::vector<File> list = Check({Entry(u"socket", 5)}, CheckMode::Full);
 
   EXPECT_EQ(Paths(list), (std::vector<std::u16string>{u"socket", u""}));
   EXPECT_EQ(messages.Lines(),
@@ -205,8 +209,9 @@ TEST_F(CheckPhaseTest, NothingOutsideTheRootIsReadAndNothingCanHoldTheCheckUp) {
   ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);  // no writer: a read open would wait
   std::filesystem::create_symlink("pipe", folder / "to-pipe");
 
-  const std::vector<File> list = Check(
-      {Entry(u"out.txt", 1), Entry(u"in.txt", 2), Entry(u"pipe", 3), Entry(u"to-pipe", 4)}, 0);
+  const std::vector<File> list =
+      Check({Entry(u"out.txt", 1), Entry(u"in.txt", 2), Entry(u"pipe", 3), Entry(u"to-pipe", 4)},
+            CheckMode::Full);
 
   // The link out of the root counts as missing, however the file it names
   // looks; the link that stays inside is followed and found current.
@@ -228,7 +233,7 @@ TEST_F(CheckPhaseTest, ManyEntriesAreEachCheckedExactlyOnce) {
   }
   expected.push_back(u"");
 
-  const std::vector<File> list = Check(manifest, 0);
+  const std::vector<File> list = Check(manifest, CheckMode::Full);
 
   EXPECT_EQ(Paths(list), expected);
   EXPECT_EQ(run.bytesToReceive, 200);

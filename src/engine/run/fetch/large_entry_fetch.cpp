@@ -11,6 +11,7 @@
 #include "engine/run/update_run.h"
 #include "platform/client_path.h"
 #include "platform/code_page.h"
+#include "platform/hex.h"
 
 namespace {
 
@@ -19,26 +20,8 @@ constexpr std::size_t kLongestHeader = 1024;
 constexpr long kPartialContent = 206;
 constexpr long kRangeNotSatisfiable = 416;
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 std::filesystem::path SavedPath(const File& entry) {
   return platform::Utf16ToUtf8(platform::WithSlashes(entry.path)) + kSavedStreamSuffix;
-}
-
-std::string HexDigest(const std::array<std::uint8_t, 16>& digest) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const std::uint8_t byte : digest) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
 }
 
 // The value of a header line named `name` (lower case, with ":"), or nothing.
@@ -125,10 +108,8 @@ LargeEntryFetch::LargeEntryFetch(UpdateRun& run, File& entry, bool first, bool& 
       savedPath_(SavedPath(entry)) {
   writer_.StartAlone(&entry, first, first ? run.LauncherFileName() : std::u16string());
   if (!handle_) return;
-  address_ = ReplaceAll(
-      platform::ToAnsi(run.settings.baseAddress) +
-          PercentEncode(handle_.get(), ToUtf8(platform::WithSlashes(entry.path))) + ".bz2",
-      "%2F", "/");
+  address_ = platform::ToAnsi(run.settings.baseAddress) +
+             PercentEncodePath(handle_.get(), ToUtf8(platform::WithSlashes(entry.path))) + ".bz2";
 }
 
 std::string LargeEntryFetch::Validator() const {
@@ -147,7 +128,7 @@ void LargeEntryFetch::StartSaved() {
   savedValidator_ = Validator();
   if (savedValidator_.empty()) return DropSaved();  // nothing could validate them later
   saved_ = run_.root.OpenForWriting(savedPath_, false);
-  const std::string header = HexDigest(entry_.hash) + " " + savedValidator_ + "\n";
+  const std::string header = platform::HexText(entry_.hash) + " " + savedValidator_ + "\n";
   if (saved_.IsOpen() && saved_.Write(header.data(), header.size()) != header.size()) DropSaved();
 }
 
@@ -172,7 +153,7 @@ bool LargeEntryFetch::ReplaySaved() {
   const std::size_t lineEnd =
       first > 0 ? std::string_view(block.data(), static_cast<std::size_t>(first)).find('\n')
                 : std::string::npos;
-  const std::string prefix = HexDigest(entry_.hash) + " ";
+  const std::string prefix = platform::HexText(entry_.hash) + " ";
   // No line end at all (npos) is longer than any header too.
   if (lineEnd > kLongestHeader || block.compare(0, prefix.size(), prefix) != 0 ||
       lineEnd == prefix.size()) {

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
 #include <thread>
 
@@ -111,4 +112,15 @@ std::string PercentEncode(void* curl, const std::string& bytes) {
   std::string result(escaped);
   curl_free(escaped);
   return result;
+}
+
+std::string PercentEncodePath(void* curl, std::string_view path) {
+  std::string encoded;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    encoded += PercentEncode(curl, std::string(path.substr(start, end - start)));
+    if (end == path.size()) return encoded;
+    encoded += '/';
+    start = end + 1;
+  }
 }

@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/run/update_run.h"
@@ -67,6 +68,9 @@ bool PauseBeforeRetry(const UpdateRun& run, int tries);
 // ASCII letter, digit, "-", ".", "_" or "~" becomes "%" and two upper-case
 // hexadecimal digits.
 std::string PercentEncode(void* curl, const std::string& bytes);
+// A path with "/" between its folders, each name percent-encoded on its own
+// and the "/" kept.
+std::string PercentEncodePath(void* curl, std::string_view path);
 
 template <typename Body>
 std::size_t GuardCallback(UpdateRun& run, Body&& body) {
