@@ -71,10 +71,8 @@ TEST_F(LanguageSwitch, AStatusWithAPathKeepsThePathInTheNewLanguage) {
   c.lblStatus->SetTag(-4);
   c.lblStatus->SetCaption(Text(4) + "maps\\valley.map");
   SwitchToSecondLanguage();
-  const QString composed =
-      QString::fromStdU16String(ComposeStatus(Text(104).toStdU16String(), u"maps\\valley.map"));
-  EXPECT_EQ(c.lblStatus->Caption(), composed);
-  EXPECT_TRUE(c.lblStatus->Caption().contains("maps\\valley.map"));
+  // Text 104 is "تحميل %s": the path takes the place of the marker.
+  EXPECT_EQ(c.lblStatus->Caption().toStdU16String(), u"تحميل maps\\valley.map");
 }
 
 TEST_F(LanguageSwitch, StatusTagZeroKeepsTheStatusTextAndTheFaces) {
@@ -114,10 +112,10 @@ TEST_F(LanguageSwitch, ArabicRunsRightToLeftInAFaceThatHasItsLetters) {
   // The amount and speed lines are numbers: they keep their direction.
   EXPECT_EQ(c.speedStatus->layoutDirection(), Qt::LeftToRight);
   EXPECT_EQ(c.downloadStatus->layoutDirection(), Qt::LeftToRight);
-  // The path stays one left-to-right run inside the Arabic sentence.
+  // The path stays one left-to-right run inside the Arabic sentence: it is
+  // wrapped in a left-to-right isolate (U+2066) and its pop (U+2069).
   const QString shown = c.lblStatus->ShownText();
-  EXPECT_TRUE(shown.endsWith(QChar(0x2066) + QString("maps/valley.map") + QChar(0x2069)))
-      << shown.toStdString();
+  EXPECT_EQ(shown.toStdU16String(), u"تحميل \u2066maps/valley.map\u2069");
   EXPECT_TRUE(shown.isRightToLeft());
 
   // Drawn from the right end of the label, every glyph inside it.

@@ -1,5 +1,7 @@
 // The window's look and input shape: the premultiplied background layer, the
 // region cut from the controls, and the drag areas.
+#include <array>
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
@@ -20,17 +22,36 @@ skin::PngImage Filled(int width, int height, QColor colour, skin::Transparency m
   return skin::PngImage(pixels, mode);
 }
 
+// Each colour becomes colour·alpha/255 rounded to the nearest integer: a
+// remainder of 128 or more (of 255) goes up, 127 or less goes down; 255 is odd,
+// so there is never an exact half. The expected pixels are worked out by hand.
 TEST(BackgroundLayer, PremultipliesEachColourByItsAlphaRoundingToTheNearest) {
-  struct Case {
-    int colour, alpha, expected;
-  } cases[] = {{255, 128, 128}, {1, 128, 1}, {200, 0, 0}, {200, 255, 200}, {0, 255, 0}};
-  for (const Case& c : cases) {
-    const QImage layer = PremultipliedPixels(
-        Filled(1, 1, QColor(c.colour, c.colour / 2, 7, c.alpha), skin::Transparency::Partial));
-    const QRgb pixel = reinterpret_cast<const QRgb*>(layer.constScanLine(0))[0];
-    EXPECT_EQ(qRed(pixel), c.expected) << c.colour << "/" << c.alpha;
-    EXPECT_EQ(qGreen(pixel), Premultiply(c.colour / 2, c.alpha));
-    EXPECT_EQ(qAlpha(pixel), c.alpha);
+  using Rgba = std::array<int, 4>;
+  const struct {
+    Rgba straight, premultiplied;
+  } cases[] = {
+      {{255, 0, 0, 128}, {128, 0, 0, 128}},  // 255·128 = 128·255 exactly
+      // 1·128 = 0·255 + 128 goes up, 2·128 = 1·255 + 1 and 3·128 = 1·255 + 129
+      {{1, 2, 3, 128}, {1, 1, 2, 128}},
+      // 1·127 = 0·255 + 127 goes down, 128·127 = 63·255 + 191,
+      // 254·127 = 126·255 + 128
+      {{1, 128, 254, 127}, {0, 64, 127, 127}},
+      {{200, 100, 7, 0}, {0, 0, 0, 0}},
+      {{200, 100, 7, 255}, {200, 100, 7, 255}},
+  };
+  // One pixel per case along a row, so that each is read from its own place.
+  QImage row(static_cast<int>(std::size(cases)), 1, QImage::Format_RGBA8888);
+  for (int x = 0; x < row.width(); ++x) {
+    const Rgba& in = cases[x].straight;
+    row.setPixelColor(x, 0, QColor(in[0], in[1], in[2], in[3]));
+  }
+  const QImage layer = PremultipliedPixels(skin::PngImage(row, skin::Transparency::Partial));
+  ASSERT_EQ(layer.format(), QImage::Format_ARGB32_Premultiplied);
+  const auto* pixels = reinterpret_cast<const QRgb*>(layer.constScanLine(0));
+  for (int x = 0; x < row.width(); ++x) {
+    const QRgb out = pixels[x];
+    EXPECT_EQ((Rgba{qRed(out), qGreen(out), qBlue(out), qAlpha(out)}), cases[x].premultiplied)
+        << "from " << testing::PrintToString(cases[x].straight);
   }
 }
 
