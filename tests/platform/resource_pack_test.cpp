@@ -45,8 +45,8 @@ class ResourcePackTest : public ::testing::Test {
 };
 
 TEST_F(ResourcePackTest, AppendPutsTheProjectCatalogueIntoARunnableProgram) {
-  const ToolRun run = RunResourcePack(
-      {"append", program_.string(), LAUNCHER_SOURCE_DIR "/resources/strings.list"});
+  const ToolRun run =
+      RunResourcePack({"append", program_.string(), LAUNCHER_SOURCE_DIR "/resources/strings.list"});
 
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output, "");
