@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       File(false, false, u"empty.bin", kDigest, 0, 1.0),
       File(false, false, u"b.bin", kDigest, StreamWriter::kParallelDecodeSize, 1.0), File()};
   StreamWriter writer(FuzzRoot(), workers);
-  writer.StartPhase(entries.data(), u"");
+  writer.StartStreams(entries.data(), u"");
   IgnoringListener listener;
 
   const std::vector<char> reply(data + 1, data + size);

@@ -56,7 +56,6 @@ bool FetchInBatches(UpdateRun& run, std::vector<File>& list) {
   curl_easy_reset(curl);
   SetUpTransfer(run, curl, run.requestAddress, &FileWriteCallback);
   curl_easy_setopt(curl, CURLOPT_POST, 1L);
-  run.writer.StartBatches();
 
   const std::size_t endMarker = list.size() - 1;
   std::u16string lastRetried;
@@ -83,7 +82,7 @@ bool FetchInBatches(UpdateRun& run, std::vector<File>& list) {
     TransferResult result = PerformTransfer(run, curl);
     // The entries cut from the reply are finished; one that failed ends the
     // batch as though the write function had refused its chunk.
-    if (!SettleDecoders(run)) {
+    if (!FinishCutEntries(run)) {
       result.code = CURLE_WRITE_ERROR;
       result.reason.clear();
     }
@@ -159,7 +158,7 @@ bool DownloadFiles(UpdateRun& run, std::vector<File>& list) {
   }
   run.Binding().SetTaskbarState(TaskbarState::Normal);
 
-  run.writer.StartPhase(list.data(), run.LauncherFileName());
+  run.writer.StartBatches(list.data(), run.LauncherFileName());
   run.bytesReceived = 0;
   run.fields.SetTotalPosition(0).SetTotalMax(run.bytesToReceive);
   run.Binding().ApplyFields(run.fields);

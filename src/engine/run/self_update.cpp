@@ -72,7 +72,7 @@ SelfUpdateOutcome SelfUpdate(UpdateRun& run, const File& self) {
   run.Binding().ApplyFields(run.fields);
 
   std::vector<File> list{self, File()};
-  run.writer.StartPhase(list.data(), run.LauncherFileName());
+  run.writer.StartStreams(list.data(), run.LauncherFileName());
   run.bytesReceived = 0;
   run.bytesToReceive = self.size;
 

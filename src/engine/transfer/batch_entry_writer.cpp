@@ -87,7 +87,7 @@ void BatchEntryWriter::Poll() {
   static_cast<void>(pool_->Poll());
 }
 
-void BatchEntryWriter::Settle() {
+void BatchEntryWriter::FinishAll() {
   static_cast<void>(pool_->Finish());
 }
 

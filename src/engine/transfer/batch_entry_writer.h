@@ -44,7 +44,7 @@ class BatchEntryWriter {
   // Finishes the entries the workers are done with.
   void Poll();
   // Waits for every entry handed over and finishes them.
-  void Settle();
+  void FinishAll();
 
  private:
   struct Job;

@@ -20,7 +20,7 @@ StreamDecoder::~StreamDecoder() {
 }
 
 void StreamDecoder::Start() {
-  RestartDecompressor();
+  LAUNCHER_ASSERT(RestartDecompressor());
   LAUNCHER_ASSERT(state_->digest.Start());
   LAUNCHER_ASSERT(state_->sha256.Start());
 }
@@ -31,16 +31,11 @@ void StreamDecoder::EndDecompressor() {
   state_->started = false;
 }
 
-void StreamDecoder::RestartDecompressor() {
+bool StreamDecoder::RestartDecompressor() {
   EndDecompressor();
-  // The input left in the chunk belongs to the next stream: keep it.
-  char* const input = state_->stream.next_in;
-  const unsigned int inputLeft = state_->stream.avail_in;
   state_->stream = bz_stream{};  // library allocators
-  LAUNCHER_ASSERT(BZ2_bzDecompressInit(&state_->stream, 0, 0) == BZ_OK);
-  state_->stream.next_in = input;
-  state_->stream.avail_in = inputLeft;
-  state_->started = true;
+  state_->started = BZ2_bzDecompressInit(&state_->stream, 0, 0) == BZ_OK;
+  return state_->started;
 }
 
 void StreamDecoder::SetInput(const char* data, std::size_t size) {

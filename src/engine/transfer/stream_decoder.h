@@ -22,7 +22,8 @@ class StreamDecoder {
   void EndDecompressor();
   // Restarts only the decompressor, keeping the digest (after a reply that
   // was not a bzip2 stream, so that a retry can continue the same file).
-  void RestartDecompressor();
+  // False when libbz2 could not allocate one; the decompressor is ended then.
+  [[nodiscard]] bool RestartDecompressor();
 
   // Sets the input the next Decompress calls consume.
   void SetInput(const char* data, std::size_t size);

@@ -27,3 +27,11 @@ struct StreamOutcome {
   std::size_t consumed = 0;   // NotBzip2: bytes of the chunk that earlier streams took
   bool firstEntry = false;    // OpenFailed: the phase's first entry
 };
+
+// What the decoder of one entry's stream, inside the streaming writer, made
+// of the bytes it was given.
+struct EntryDecoded {
+  std::size_t used = 0;   // bytes of the entry's stream among them
+  bool ended = false;     // the stream ended there; the bytes after it are not the entry's
+  StreamOutcome outcome;  // Accepted unless the entry failed
+};

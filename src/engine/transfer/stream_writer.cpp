@@ -3,8 +3,9 @@
 #include <bzlib.h>
 
 #include <array>
+#include <utility>
 
-#include "engine/bzip2/parallel_bz2_decoder.h"
+#include "engine/transfer/block_parallel_entry.h"
 #include "platform/client_path.h"
 #include "platform/code_page.h"
 #include "platform/exception.h"
@@ -13,6 +14,25 @@ namespace {
 
 constexpr std::size_t kBufferSize = 65536;
 
+// Bytes after the phase's last stream, as a decompressor that has ended
+// sees them.
+constexpr StreamOutcome kBytesAfterLastStream{.step = StreamStep::DecodeError,
+                                              .decoderResult = BZ_PARAM_ERROR};
+
+// The whole message of the exception raised when libbz2 cannot allocate a
+// fresh decompressor after a reply that was no stream: the run cannot go on,
+// and the exception box shows this code alone.
+constexpr const char* kNoFreshDecompressor = "309";
+
+// The entry after `entry` whose stream a reply brings: an empty entry has
+// none (the check writes it), and the end marker closes the list.
+File* NextSent(File* entry) {
+  do {
+    ++entry;
+  } while (entry->size == 0 && !entry->IsEndMarker());
+  return entry;
+}
+
 }  // namespace
 
 StreamWriter::StreamWriter(const platform::RootFolder& root, unsigned decodeWorkers)
@@ -20,36 +40,25 @@ StreamWriter::StreamWriter(const platform::RootFolder& root, unsigned decodeWork
 
 StreamWriter::~StreamWriter() = default;
 
-std::int64_t StreamWriter::EntryBytesIn() const {
-  if (cutting_) return static_cast<std::int64_t>(cutter_.Collected());
-  return parallel_ ? parallelIn_ : decoder_.TotalIn();
-}
-
-void StreamWriter::StartParallel() {
-  parallel_.reset();
-  parallelIn_ = 0;
-  if (decodeWorkers_ < 2 || current_->size < kParallelDecodeSize) return;
-  parallel_ = std::make_unique<ParallelBz2Decoder>(
-      decodeWorkers_, [this](const char* data, std::size_t size) {
-        decoder_.HashUpdate(data, size);
-        sinkFailure_ = Put(data, size);
-        return sinkFailure_.step == StreamStep::Accepted;
-      });
-}
-
-void StreamWriter::StartPhase(File* first, std::u16string launcherName) {
+void StreamWriter::Start(Mode mode, File* first, bool firstOfPhase, std::u16string launcherName) {
   Abandon();
-  cutting_ = false;
+  mode_ = mode;
   current_ = first;
+  alone_ = mode == Mode::Alone ? first : nullptr;
   launcherName_ = std::move(launcherName);
-  firstPending_ = true;
-  alone_ = nullptr;
+  firstPending_ = firstOfPhase;
+}
+
+void StreamWriter::StartStreams(File* first, std::u16string launcherName) {
+  Start(Mode::Streams, first, true, std::move(launcherName));
+}
+
+void StreamWriter::StartBatches(File* first, std::u16string launcherName) {
+  Start(Mode::Batches, first, true, std::move(launcherName));
 }
 
 void StreamWriter::StartAlone(File* entry, bool first, std::u16string launcherName) {
-  StartPhase(entry, std::move(launcherName));
-  firstPending_ = first;
-  alone_ = entry;
+  Start(Mode::Alone, entry, first, std::move(launcherName));
 }
 
 void StreamWriter::ContinueAt(File* entry) {
@@ -58,15 +67,9 @@ void StreamWriter::ContinueAt(File* entry) {
   firstPending_ = false;
 }
 
-void StreamWriter::StartBatches() {
-  cutting_ = true;
-  // The entry after one fetched alone was opened for a decoder; nothing has
-  // come for it yet.
-  if (file_.IsOpen()) {
-    decoder_.EndDecompressor();
-    parallel_.reset();
-    cutter_.Start(static_cast<std::size_t>(current_->size));
-  }
+std::int64_t StreamWriter::EntryBytesIn() const {
+  if (mode_ == Mode::Batches) return static_cast<std::int64_t>(cutter_.Collected());
+  return parallel_ ? parallel_->BytesIn() : decoder_.TotalIn();
 }
 
 std::filesystem::path StreamWriter::TargetOf(const File& entry) const {
@@ -84,26 +87,104 @@ StreamOutcome StreamWriter::OpenCurrent(Listener& listener) {
     return failed;
   }
   firstPending_ = false;
-  if (cutting_) {
+  if (mode_ == Mode::Batches) {
     cutter_.Start(static_cast<std::size_t>(current_->size));
   } else {
-    decoder_.Start();
-    StartParallel();
+    StartDecoding();
   }
   listener.EntryStarted(*current_, first);
   return {};
 }
 
-StreamOutcome StreamWriter::Put(const char* bytes, std::size_t count) {
-  const std::size_t written = file_.Write(bytes, count);
-  if (written == count) return {};
+void StreamWriter::StartDecoding() {
+  decoder_.Start();
+  parallel_.reset();
+  if (decodeWorkers_ < 2 || current_->size < kParallelDecodeSize) return;
+  parallel_ = std::make_unique<BlockParallelEntry>(
+      decodeWorkers_, current_->size,
+      [this](const char* data, std::size_t size) { return Output(data, size); });
+}
+
+StreamOutcome StreamWriter::Output(const char* data, std::size_t size) {
+  decoder_.HashUpdate(data, size);
+  const std::size_t written = file_.Write(data, size);
+  if (written == size) return {};
   return {.step = StreamStep::WriteFailed,
           .systemError = file_.Error(),
           .written = written,
-          .attempted = count};
+          .attempted = size};
 }
 
-StreamOutcome StreamWriter::Finish(Listener& listener) {
+StreamOutcome StreamWriter::Write(const char* data, std::size_t length, Listener& listener) {
+  return mode_ == Mode::Batches ? WriteBatches(data, length, listener)
+                                : WriteStreams(data, length, listener);
+}
+
+// The chunk may hold the end of one entry's stream and the start of the
+// next, or several whole streams: each entry's decoder takes its own bytes
+// and leaves the rest to the next.
+StreamOutcome StreamWriter::WriteStreams(const char* data, std::size_t length, Listener& listener) {
+  int lastResult = BZ_OK;  // of the decoder whose stream ended last; failures after it carry it
+  for (std::size_t used = 0;;) {  // the bytes that earlier streams took
+    if (mode_ == Mode::Alone && current_ != alone_) {
+      return {.step = StreamStep::NotBzip2, .decoderResult = lastResult, .consumed = used};
+    }
+    if (current_->IsEndMarker()) {
+      if (used == length) return {.decoderResult = BZ_OK};
+      Abandon();
+      return kBytesAfterLastStream;
+    }
+    if (!file_.IsOpen()) {
+      if (StreamOutcome opened = OpenCurrent(listener); opened.step != StreamStep::Accepted) {
+        return opened;
+      }
+    }
+    EntryDecoded decoded = parallel_ ? parallel_->Decode(data + used, length - used)
+                                     : DecodeSerially(data + used, length - used);
+    StreamOutcome& outcome = decoded.outcome;
+    if (outcome.step == StreamStep::NotBzip2) outcome.consumed += used;
+    if (outcome.step == StreamStep::DecodeError) Abandon();
+    if (outcome.step != StreamStep::Accepted || !decoded.ended) return outcome;
+
+    used += decoded.used;
+    lastResult = outcome.decoderResult;
+    if (StreamOutcome finished = FinishEntry(listener); finished.step != StreamStep::Accepted) {
+      finished.decoderResult = lastResult;
+      return finished;
+    }
+    if (used == length) return {.decoderResult = BZ_OK};
+  }
+}
+
+EntryDecoded StreamWriter::DecodeSerially(const char* data, std::size_t length) {
+  // The decompressor fills it; zeroing it for every chunk would be waste.
+  std::array<char, kBufferSize> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  decoder_.SetInput(data, length);
+  for (;;) {
+    const std::size_t used = length - decoder_.InputLeft();
+    if (used == length) return {.used = used, .outcome = {.decoderResult = BZ_OK}};
+    std::size_t produced = 0;
+    const int result = decoder_.Decompress(buffer.data(), buffer.size(), produced);
+    if (result == BZ_DATA_ERROR_MAGIC) {
+      // The entry stays open with its digest, for the stream to come in a
+      // later reply.
+      if (!decoder_.RestartDecompressor()) throw platform::Exception(kNoFreshDecompressor);
+      return {.outcome = {.step = StreamStep::NotBzip2, .decoderResult = result, .consumed = used}};
+    }
+    if (result != BZ_OK && result != BZ_STREAM_END) {
+      return {.outcome = {.step = StreamStep::DecodeError, .decoderResult = result}};
+    }
+    StreamOutcome output = Output(buffer.data(), produced);
+    output.decoderResult = result;
+    if (output.step != StreamStep::Accepted || result == BZ_STREAM_END) {
+      return {.used = length - decoder_.InputLeft(),
+              .ended = result == BZ_STREAM_END,
+              .outcome = output};
+    }
+  }
+}
+
+StreamOutcome StreamWriter::FinishEntry(Listener& listener) {
   const File& finished = *current_;
   const bool md5Matched = decoder_.HashFinish() == finished.hash;
   const bool sha256Matched = !finished.sha256 || decoder_.Sha256Finish() == *finished.sha256;
@@ -120,110 +201,16 @@ StreamOutcome StreamWriter::Finish(Listener& listener) {
     file_.Abandon();
   }
   listener.EntryFinished(finished, check);
-  if (alone_ != nullptr) {
+  if (mode_ == Mode::Alone) {
     ++current_;
     return {};
   }
-  do {
-    ++current_;
-  } while (current_->size == 0 && !current_->path.empty());
+  current_ = NextSent(current_);
   if (current_->IsEndMarker()) return {};
   return OpenCurrent(listener);
 }
 
-StreamOutcome StreamWriter::Write(const char* data, std::size_t length, Listener& listener) {
-  if (alone_ != nullptr && current_ != alone_) return {.step = StreamStep::NotBzip2};
-  if (cutting_) return WriteCut(data, length, listener);
-  if (!file_.IsOpen() && !current_->IsEndMarker()) {
-    if (StreamOutcome opened = OpenCurrent(listener); opened.step != StreamStep::Accepted) {
-      return opened;
-    }
-  }
-  return parallel_ ? WriteParallel(data, length, listener) : WriteSerial(data, length, listener);
-}
-
-StreamOutcome StreamWriter::WriteParallel(const char* data, std::size_t length,
-                                          Listener& listener) {
-  parallelIn_ += static_cast<std::int64_t>(length);
-  const bool going = parallel_->Push(data, length);
-  // A damaged last block is told from a cut-off one only at the stream's
-  // end: once the entry's size has come, its bytes are all there.
-  if (going && !parallel_->Settle() && parallelIn_ < current_->size) {
-    return {.decoderResult = BZ_OK};
-  }
-  const Bz2StreamOutcome ended = parallel_->Finish();
-  switch (ended.status) {
-    case Bz2StreamStatus::Complete: {
-      StreamOutcome outcome = Finish(listener);
-      // The bytes after the stream's end belong to the next entry.
-      const std::size_t used = length - static_cast<std::size_t>(ended.trailingBytes);
-      if (outcome.step == StreamStep::Accepted && used < length) {
-        outcome = Write(data + used, length - used, listener);
-        outcome.consumed += used;
-      }
-      return outcome;
-    }
-    case Bz2StreamStatus::OutputRefused:
-      sinkFailure_.decoderResult = BZ_OK;
-      return sinkFailure_;
-    case Bz2StreamStatus::NotBzip2:
-      // As with a serial entry: the file stays open and keeps its digest, so
-      // that a retried batch goes on into it with a fresh decoder. The
-      // stream started at the chunk's first byte.
-      StartParallel();
-      return {.step = StreamStep::NotBzip2, .decoderResult = ended.bzResult};
-    case Bz2StreamStatus::Damaged:
-    case Bz2StreamStatus::Incomplete:  // longer than its size says
-      break;
-  }
-  Abandon();
-  return {.step = StreamStep::DecodeError, .decoderResult = ended.bzResult};
-}
-
-StreamOutcome StreamWriter::WriteSerial(const char* data, std::size_t length, Listener& listener) {
-  // The decompressor fills it; zeroing it for every chunk would be waste.
-  std::array<char, kBufferSize> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
-  decoder_.SetInput(data, length);
-  while (decoder_.InputLeft() > 0) {
-    const std::size_t inputBefore = decoder_.InputLeft();
-    std::size_t produced = 0;
-    const int result = decoder_.Decompress(buffer.data(), buffer.size(), produced);
-    StreamOutcome outcome;
-    if (result == BZ_OK || result == BZ_STREAM_END) {
-      decoder_.HashUpdate(buffer.data(), produced);
-      outcome = Put(buffer.data(), produced);
-      if (outcome.step == StreamStep::Accepted && result == BZ_STREAM_END) {
-        outcome = Finish(listener);
-        if (alone_ != nullptr && outcome.step == StreamStep::Accepted && decoder_.InputLeft() > 0) {
-          outcome = {.step = StreamStep::NotBzip2, .consumed = length - decoder_.InputLeft()};
-        }
-        if (parallel_ && outcome.step == StreamStep::Accepted && decoder_.InputLeft() > 0) {
-          // The next entry is decoded block-parallel: it takes the rest.
-          const std::size_t used = length - decoder_.InputLeft();
-          outcome = WriteParallel(data + used, length - used, listener);
-          outcome.consumed += used;
-          return outcome;
-        }
-      }
-    } else if (result == BZ_DATA_ERROR_MAGIC) {
-      // The entry's file stays open, so that a retried batch goes on into it.
-      try {
-        decoder_.RestartDecompressor();
-      } catch (const platform::AssertionFailure&) {
-        throw platform::Exception("309");
-      }
-      outcome = {.step = StreamStep::NotBzip2, .consumed = length - inputBefore};
-    } else {
-      Abandon();
-      outcome = {.step = StreamStep::DecodeError};
-    }
-    outcome.decoderResult = result;
-    if (outcome.step != StreamStep::Accepted) return outcome;
-  }
-  return {.decoderResult = BZ_OK};
-}
-
-StreamOutcome StreamWriter::WriteCut(const char* data, std::size_t length, Listener& listener) {
+StreamOutcome StreamWriter::WriteBatches(const char* data, std::size_t length, Listener& listener) {
   for (std::size_t used = 0;;) {
     if (!file_.IsOpen() && !current_->IsEndMarker()) {
       if (StreamOutcome opened = OpenCurrent(listener); opened.step != StreamStep::Accepted) {
@@ -231,11 +218,7 @@ StreamOutcome StreamWriter::WriteCut(const char* data, std::size_t length, Liste
       }
     }
     if (used == length) break;
-    if (current_->IsEndMarker()) {
-      // Bytes after the last stream, as a decompressor that has ended sees them.
-      return AfterEarlierEntries({.step = StreamStep::DecodeError, .decoderResult = BZ_PARAM_ERROR},
-                                 listener);
-    }
+    if (current_->IsEndMarker()) return AfterEarlierEntries(kBytesAfterLastStream, listener);
     const std::size_t taken = cutter_.Take(data + used, length - used);
     used += taken;
     if (cutter_.Start() == StreamStart::NotBzip2) {
@@ -265,9 +248,7 @@ StreamOutcome StreamWriter::HandOver(Listener& listener) {
         [this](const BatchEntryWriter::Finished& finished) { finished_.push_back(finished); });
   }
   batch_->Add(*current_, std::move(file_), cutter_.Release());
-  do {
-    ++current_;
-  } while (current_->size == 0 && !current_->path.empty());
+  current_ = NextSent(current_);
   return TellFinished(listener);
 }
 
@@ -286,14 +267,14 @@ StreamOutcome StreamWriter::TellFinished(Listener& listener) {
   return {};
 }
 
-StreamOutcome StreamWriter::Settle(Listener& listener) {
-  if (batch_) batch_->Settle();
+StreamOutcome StreamWriter::FinishCutEntries(Listener& listener) {
+  if (batch_) batch_->FinishAll();
   return TellFinished(listener);
 }
 
 StreamOutcome StreamWriter::AfterEarlierEntries(const StreamOutcome& outcome, Listener& listener) {
-  const StreamOutcome settled = Settle(listener);
-  return settled.step != StreamStep::Accepted ? settled : outcome;
+  const StreamOutcome finished = FinishCutEntries(listener);
+  return finished.step != StreamStep::Accepted ? finished : outcome;
 }
 
 void StreamWriter::DeliverDecoded() {
@@ -306,12 +287,11 @@ void StreamWriter::RestartEntry() {
     Abandon();
     return;
   }
-  if (cutting_) {
+  if (mode_ == Mode::Batches) {
     cutter_.Restart();
-    return;
+  } else {
+    StartDecoding();
   }
-  decoder_.Start();
-  StartParallel();
 }
 
 void StreamWriter::Abandon() {

@@ -13,30 +13,34 @@
 #include "engine/transfer/stream_outcome.h"
 #include "platform/root_folder.h"
 
-class ParallelBz2Decoder;
+class BlockParallelEntry;
 
-// Decodes the bzip2 streams of one or more replies, one stream per entry,
-// back to back: decode, digest (MD5 and SHA-256 over the same bytes), write
-// to a temporary file beside the entry's target, and move it into place only
-// when the stream has ended and its digests matched. Until then the target keeps its previous
-// content; an entry that fails or mismatches leaves it untouched. It shows nothing: each step is an
-// outcome, and the listener hears of entries as they start and end.
-// Runs on the worker thread.
+// Writes a phase's entries from the bzip2 streams of replies, one stream per
+// entry: decode, digest (MD5 and SHA-256 over the same bytes), write to a
+// temporary file beside the entry's target, and move it into place only when
+// the stream has ended and its digests matched. Until then the target keeps
+// its previous content; an entry that fails or mismatches leaves it
+// untouched. It shows nothing: each step is an outcome, and the listener
+// hears of entries as they start and end.
 //
-// With more than one decode worker, an entry of kParallelDecodeSize
-// compressed bytes or more is decoded block-parallel on that many threads;
-// its stream ends, fails and continues after a break as a serially decoded
-// one does, and its output is hashed and written here, in order. Its
-// compressed size counts: once that many bytes have come, a stream that has
-// not ended is damaged (a damaged last block shows only then).
+// The call that starts a phase says how its entries arrive:
+// - StartStreams: their streams back to back, each decoded as it arrives.
+//   With more than one decode worker, an entry of kParallelDecodeSize
+//   compressed bytes or more is decoded block-parallel on that many threads
+//   (BlockParallelEntry), its output digested and written here, in order.
+// - StartAlone: one entry's stream, decoded as StartStreams would, and
+//   nothing after it.
+// - StartBatches: in batch replies, which are cut: each entry's bytes are
+//   collected up to its compressed size, and its whole stream is decoded,
+//   digested and written by a pool of decodeWorkers threads while the next
+//   entries arrive. A stream that does not end exactly at its size is
+//   damaged. The entries start in order as their bytes arrive and finish in
+//   order as the pool is done with them; the first one that fails becomes
+//   the current entry and its failure the outcome, as though its chunk had
+//   failed.
 //
-// Batch replies are cut instead (StartBatches): each entry's bytes are
-// collected up to its compressed size, and its whole stream is decoded,
-// digested and written by a pool of decodeWorkers threads while the next
-// entries arrive. A stream that does not end exactly at its size is damaged.
-// The entries start in order as their bytes arrive and finish in order as the
-// pool is done with them; the first one that fails becomes the current entry
-// and its failure the outcome, as though its chunk had failed.
+// Threading: runs on the worker thread, which calls every member and on
+// which the listener hears; the decode workers only decode.
 class StreamWriter {
  public:
   class Listener {
@@ -62,26 +66,27 @@ class StreamWriter {
   StreamWriter(const StreamWriter&) = delete;
   StreamWriter& operator=(const StreamWriter&) = delete;
 
-  // Starts a phase at `first`, in a list closed by its end marker. When the
-  // first entry's path equals `launcherName`, it is written as "<path>.new".
-  void StartPhase(File* first, std::u16string launcherName);
-  // Starts a writer of the one entry `entry` of a phase, as StartPhase would
-  // when `first`. Once its stream has ended, Current() is the entry after it,
-  // which the writer does not open: bytes beyond the stream are no stream.
+  // Each of these starts a phase at `first`, in a list closed by its end
+  // marker. The phase's first entry, when its path equals `launcherName`, is
+  // written as "<path>.new".
+  // Streams back to back, until the end marker.
+  void StartStreams(File* first, std::u16string launcherName);
+  // Batch replies, until the end marker.
+  void StartBatches(File* first, std::u16string launcherName);
+  // The one entry `entry`, the phase's first or not. Once its stream has
+  // ended, Current() is the entry after it, which the writer does not open:
+  // bytes beyond the stream are no stream.
   void StartAlone(File* entry, bool first, std::u16string launcherName);
+
   // Moves a writer that stands between entries on to `entry`, a later one of
   // the same phase, when other writers have written the entries before it.
   void ContinueAt(File* entry);
   File* Current() const { return current_; }
 
-  // The entries from the current one on come in batch replies: they are cut
-  // and decoded on the pool, until the next phase starts.
-  void StartBatches();
-
   StreamOutcome Write(const char* data, std::size_t length, Listener& listener);
-  // Waits until the pool has finished every entry cut so far, telling the
-  // listener. The outcome of the first that failed, or Accepted.
-  StreamOutcome Settle(Listener& listener);
+  // Batch replies: waits until the pool has finished every entry cut so far,
+  // telling the listener. The outcome of the first that failed, or Accepted.
+  StreamOutcome FinishCutEntries(Listener& listener);
 
   // Writes what a block-parallel entry's workers have decoded so far, while
   // no bytes arrive; a write that fails here fails the next Write.
@@ -96,16 +101,28 @@ class StreamWriter {
   // Compressed bytes consumed for the current entry.
   std::int64_t EntryBytesIn() const;
   bool EntryOpen() const { return file_.IsOpen(); }
-  // The file-system path an entry is written to.
-  std::filesystem::path TargetOf(const File& entry) const;
 
  private:
+  // How the phase's entries arrive: StartStreams, StartAlone or StartBatches.
+  enum class Mode { Streams, Alone, Batches };
+
+  void Start(Mode mode, File* first, bool firstOfPhase, std::u16string launcherName);
+  // The file-system path an entry is written to.
+  std::filesystem::path TargetOf(const File& entry) const;
   StreamOutcome OpenCurrent(Listener& listener);
-  StreamOutcome Finish(Listener& listener);
-  StreamOutcome Put(const char* bytes, std::size_t count);
-  StreamOutcome WriteSerial(const char* data, std::size_t length, Listener& listener);
-  StreamOutcome WriteParallel(const char* data, std::size_t length, Listener& listener);
-  StreamOutcome WriteCut(const char* data, std::size_t length, Listener& listener);
+  // A fresh decompressor and digests for the current entry; a block-parallel
+  // decoder too when it is large enough.
+  void StartDecoding();
+  // Digests the current entry's decoded bytes and writes them to its file.
+  StreamOutcome Output(const char* data, std::size_t size);
+
+  StreamOutcome WriteStreams(const char* data, std::size_t length, Listener& listener);
+  EntryDecoded DecodeSerially(const char* data, std::size_t length);
+  // The current entry's stream has ended: its file is moved into place when
+  // its digests match, and, unless it was alone, the next entry is opened.
+  StreamOutcome FinishEntry(Listener& listener);
+
+  StreamOutcome WriteBatches(const char* data, std::size_t length, Listener& listener);
   // Hands the current entry's complete stream to the pool and moves on.
   StreamOutcome HandOver(Listener& listener);
   // Tells the listener of the entries the pool has finished; a failed one
@@ -113,23 +130,25 @@ class StreamWriter {
   StreamOutcome TellFinished(Listener& listener);
   // An outcome of the feeder's own, unless an entry before it failed.
   StreamOutcome AfterEarlierEntries(const StreamOutcome& outcome, Listener& listener);
-  // A fresh block-parallel decoder when the current entry is large enough.
-  void StartParallel();
 
   const platform::RootFolder& root_;
   platform::FolderCache folders_;  // the folder of the entry opened last
-  StreamDecoder decoder_;          // the digest always; the decompressor of serial entries
   unsigned decodeWorkers_;
-  std::unique_ptr<ParallelBz2Decoder> parallel_;  // the current entry's, when block-parallel
-  std::int64_t parallelIn_ = 0;                   // bytes pushed into it
-  StreamOutcome sinkFailure_;                     // why its output was refused
-  bool cutting_ = false;                          // batch replies: entries cut and pooled
-  EntryCutter cutter_;                            // the current entry's bytes, when cutting
-  std::unique_ptr<BatchEntryWriter> batch_;
-  std::vector<BatchEntryWriter::Finished> finished_;  // by the pool, not yet told
+  Mode mode_ = Mode::Streams;
   File* current_ = nullptr;
+  File* alone_ = nullptr;  // Mode::Alone: the one entry
   std::u16string launcherName_;
   bool firstPending_ = false;  // the phase's first entry has not been opened yet
-  File* alone_ = nullptr;      // StartAlone: the entry after which the writer stops
   platform::PendingFile file_;
+
+  // Streams and Alone: the digests always, the decompressor of a serially
+  // decoded entry; the decoder of a block-parallel one.
+  StreamDecoder decoder_;
+  std::unique_ptr<BlockParallelEntry> parallel_;
+
+  // Batches: the current entry's bytes, and the pool with the entries it has
+  // finished and not yet told of.
+  EntryCutter cutter_;
+  std::unique_ptr<BatchEntryWriter> batch_;
+  std::vector<BatchEntryWriter::Finished> finished_;
 };

@@ -1,6 +1,7 @@
 // The streaming writer on batch replies: entries cut by their sizes and
 // decoded whole on the pool.
 
+#include <bzlib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,8 +77,7 @@ TEST_F(StreamWriterBatch, AReplyCutAtEveryByteGivesEveryFileWhole) {
       SCOPED_TRACE("workers " + std::to_string(workers) + ", split " + std::to_string(split));
       std::vector<File> entries = list();
       StreamWriter writer(root, workers);
-      writer.StartPhase(entries.data(), u"");
-      writer.StartBatches();
+      writer.StartBatches(entries.data(), u"");
       EntryLog log;
       std::vector<std::pair<std::size_t, std::size_t>> chunks = {{0, split},
                                                                  {split, reply.size() - split}};
@@ -88,7 +88,7 @@ TEST_F(StreamWriterBatch, AReplyCutAtEveryByteGivesEveryFileWhole) {
       for (const auto& [at, length] : chunks) {
         ASSERT_EQ(writer.Write(reply.data() + at, length, log).step, StreamStep::Accepted);
       }
-      ASSERT_EQ(writer.Settle(log).step, StreamStep::Accepted);
+      ASSERT_EQ(writer.FinishCutEntries(log).step, StreamStep::Accepted);
 
       EXPECT_TRUE(writer.Current()->IsEndMarker());
       EXPECT_EQ(log.started, (std::vector<std::string>{"first a.txt", "sub\\b.txt", "c.txt"}));
@@ -118,10 +118,11 @@ TEST_F(StreamWriterBatch, TheFirstEntryThatFailsEndsTheBatchAndNothingAfterItIsW
   };
   const std::vector<Case> cases = {
       {"a damaged stream", damaged, 0, StreamStep::DecodeError, Bz2SerialDecode(damaged).result},
-      {"a stream that ends before its size", streams[kBad], 5, StreamStep::DecodeError, -4},
+      {"a stream that ends before its size", streams[kBad], 5, StreamStep::DecodeError,
+       BZ_DATA_ERROR},
       {"a stream longer than its size", streams[kBad], static_cast<std::size_t>(-5),
-       StreamStep::DecodeError, -4},
-      {"a server's message", "Missing bad.bin.bz2", 0, StreamStep::NotBzip2, -5},
+       StreamStep::DecodeError, BZ_DATA_ERROR},
+      {"a server's message", "Missing bad.bin.bz2", 0, StreamStep::NotBzip2, BZ_DATA_ERROR_MAGIC},
   };
   for (const Case& c : cases) {
     for (const unsigned workers : {1U, 2U, 4U}) {
@@ -142,8 +143,7 @@ TEST_F(StreamWriterBatch, TheFirstEntryThatFailsEndsTheBatchAndNothingAfterItIsW
       }
       entries.emplace_back();
       StreamWriter writer(root, workers);
-      writer.StartPhase(entries.data(), u"");
-      writer.StartBatches();
+      writer.StartBatches(entries.data(), u"");
       EntryLog log;
       StreamOutcome outcome;
       for (std::size_t at = 0; at < reply.size() && outcome.step == StreamStep::Accepted;
@@ -151,7 +151,7 @@ TEST_F(StreamWriterBatch, TheFirstEntryThatFailsEndsTheBatchAndNothingAfterItIsW
         outcome =
             writer.Write(reply.data() + at, std::min<std::size_t>(16'384, reply.size() - at), log);
       }
-      if (outcome.step == StreamStep::Accepted) outcome = writer.Settle(log);
+      if (outcome.step == StreamStep::Accepted) outcome = writer.FinishCutEntries(log);
 
       EXPECT_EQ(outcome.step, c.step);
       EXPECT_EQ(outcome.decoderResult, c.decoderResult);

@@ -1,5 +1,7 @@
 #include "engine/transfer/stream_writer.h"
 
+#include <bzlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -74,44 +76,43 @@ class StreamWriterDecoding : public StreamWriterTest, public testing::WithParamI
 
 INSTANTIATE_TEST_SUITE_P(Workers, StreamWriterDecoding, testing::Values(1U, 2U));
 
-TEST_F(StreamWriterTest, SerialAndBlockParallelEntriesFollowEachOtherInOneReply) {
+TEST_F(StreamWriterTest, StreamsSplitAtEveryByteGiveEveryFileWhole) {
+  // The sizes say which entries are decoded block-parallel.
+  struct Case {
+    const char* name;
+    unsigned workers;
+    std::int64_t outerSize;   // a.txt's and c.txt's
+    std::int64_t middleSize;  // sub\b.txt's
+  };
+  const std::int64_t parallel = StreamWriter::kParallelDecodeSize;
+  const std::vector<Case> cases = {
+      {"serial", 1, 10, 10},
+      {"block-parallel", 2, parallel, parallel},
+      {"serial between block-parallel", 2, parallel, 10},
+  };
   const std::string reply = Bz2(kFirst) + Bz2(kSecond) + Bz2(kFirst);
-  for (std::size_t split = 0; split <= reply.size(); ++split) {
-    SCOPED_TRACE("split at " + std::to_string(split));
-    std::vector<File> list{Entry(u"a.txt", kFirst, StreamWriter::kParallelDecodeSize),
-                           Entry(u"sub\\b.txt", kSecond),
-                           Entry(u"c.txt", kFirst, StreamWriter::kParallelDecodeSize), File()};
-    StreamWriter writer(root, 2);
-    writer.StartPhase(list.data(), u"");
-    ASSERT_EQ(writer.Write(reply.data(), split, log).step, StreamStep::Accepted);
-    ASSERT_EQ(writer.Write(reply.data() + split, reply.size() - split, log).step,
-              StreamStep::Accepted);
-    EXPECT_TRUE(writer.Current()->IsEndMarker());
-    EXPECT_EQ(ReadFileBytes(folder / "a.txt"), kFirst);
-    EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kSecond);
-    EXPECT_EQ(ReadFileBytes(folder / "c.txt"), kFirst);
-  }
-  EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "c.txt", "sub/b.txt"}));
-}
+  for (const Case& c : cases) {
+    for (std::size_t split = 0; split <= reply.size(); ++split) {
+      SCOPED_TRACE(std::string(c.name) + ", split at " + std::to_string(split));
+      std::vector<File> list{Entry(u"a.txt", kFirst, c.outerSize),
+                             Entry(u"sub\\b.txt", kSecond, c.middleSize),
+                             Entry(u"c.txt", kFirst, c.outerSize), File()};
+      StreamWriter writer(root, c.workers);
+      writer.StartStreams(list.data(), u"");
+      EntryLog entries;
+      ASSERT_EQ(writer.Write(reply.data(), split, entries).step, StreamStep::Accepted);
+      ASSERT_EQ(writer.Write(reply.data() + split, reply.size() - split, entries).step,
+                StreamStep::Accepted);
 
-TEST_P(StreamWriterDecoding, TwoStreamsSplitAtEveryByteGiveBothFilesWhole) {
-  const std::string reply = Bz2(kFirst) + Bz2(kSecond);
-  for (std::size_t split = 0; split <= reply.size(); ++split) {
-    SCOPED_TRACE("split at " + std::to_string(split));
-    std::vector<File> list{Sized(u"a.txt", kFirst), Sized(u"sub\\b.txt", kSecond), File()};
-    StreamWriter writer(root, GetParam());
-    writer.StartPhase(list.data(), u"");
-    EntryLog events;
-    ASSERT_EQ(writer.Write(reply.data(), split, events).step, StreamStep::Accepted);
-    ASSERT_EQ(writer.Write(reply.data() + split, reply.size() - split, events).step,
-              StreamStep::Accepted);
-
-    EXPECT_TRUE(writer.Current()->IsEndMarker());
-    EXPECT_EQ(events.events, (std::vector<std::string>{"first a.txt", "done a.txt",
-                                                       "start sub\\b.txt", "done sub\\b.txt"}));
-    EXPECT_EQ(ReadFileBytes(folder / "a.txt"), kFirst);
-    EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kSecond);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+      EXPECT_TRUE(writer.Current()->IsEndMarker());
+      EXPECT_EQ(entries.events,
+                (std::vector<std::string>{"first a.txt", "done a.txt", "start sub\\b.txt",
+                                          "done sub\\b.txt", "start c.txt", "done c.txt"}));
+      EXPECT_EQ(ReadFileBytes(folder / "a.txt"), kFirst);
+      EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kSecond);
+      EXPECT_EQ(ReadFileBytes(folder / "c.txt"), kFirst);
+      EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "c.txt", "sub/b.txt"}));
+    }
   }
 }
 
@@ -119,7 +120,7 @@ TEST_P(StreamWriterDecoding, TheTargetKeepsItsContentUntilTheStreamHasEnded) {
   const std::string stream = Bz2(kFirst);
   std::vector<File> list{Sized(u"a.txt", kFirst), File()};
   StreamWriter writer(root, GetParam());
-  writer.StartPhase(list.data(), u"");
+  writer.StartStreams(list.data(), u"");
   for (std::size_t at = 0; at + 1 < stream.size(); ++at) {
     ASSERT_EQ(writer.Write(stream.data() + at, 1, log).step, StreamStep::Accepted);
     ASSERT_EQ(ReadFileBytes(folder / "a.txt"), "old a");
@@ -128,43 +129,45 @@ TEST_P(StreamWriterDecoding, TheTargetKeepsItsContentUntilTheStreamHasEnded) {
   EXPECT_EQ(ReadFileBytes(folder / "a.txt"), kFirst);
 }
 
-TEST_P(StreamWriterDecoding, AMismatchingDigestLeavesTheOldFileAndGoesOn) {
-  const std::string reply = Bz2("not what the manifest says") + Bz2(kSecond);
-  std::vector<File> list{Sized(u"a.txt", kFirst), Sized(u"sub\\b.txt", kSecond), File()};
-  StreamWriter writer(root, GetParam());
-  writer.StartPhase(list.data(), u"");
+TEST_P(StreamWriterDecoding, AWrongDigestLeavesTheOldFileAndGoesOn) {
+  struct Case {
+    const char* name;
+    std::string sent;  // the content a.txt's stream brings
+    std::string sha256OfA;
+    std::string sha256OfB;  // empty: the entry names none
+    const char* finished;
+  };
+  const std::vector<Case> cases = {
+      {"a wrong MD5", "not what the manifest says", "", "", "mismatch a.txt"},
+      // A file made to collide with the manifest's MD5 digest: the SHA-256
+      // beside it, over the same bytes, keeps it out.
+      {"a wrong SHA-256 beside a matching MD5", kFirst, std::string(64, '0'),
+       "16367aacb67a4a017c8da8ab95682ccb390863780f7114dda0a0e0c55644c7c4", "wrong sha256 a.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string reply = Bz2(c.sent) + Bz2(kSecond);
+    std::vector<File> list{Sized(u"a.txt", kFirst), Sized(u"sub\\b.txt", kSecond), File()};
+    if (!c.sha256OfA.empty()) ParseSha256(list[0], c.sha256OfA);
+    if (!c.sha256OfB.empty()) ParseSha256(list[1], c.sha256OfB);
+    StreamWriter writer(root, GetParam());
+    writer.StartStreams(list.data(), u"");
+    EntryLog entries;
 
-  EXPECT_EQ(writer.Write(reply.data(), reply.size(), log).step, StreamStep::Accepted);
-  EXPECT_EQ(log.events, (std::vector<std::string>{"first a.txt", "mismatch a.txt",
-                                                  "start sub\\b.txt", "done sub\\b.txt"}));
-  EXPECT_EQ(ReadFileBytes(folder / "a.txt"), "old a");
-  EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kSecond);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
-}
-
-// A file made to collide with the manifest's MD5 digest: the SHA-256 beside
-// it, over the same bytes, keeps it out.
-TEST_P(StreamWriterDecoding, AWrongSha256LeavesTheOldFileEvenWhenTheMd5Matches) {
-  const std::string reply = Bz2(kFirst) + Bz2(kSecond);
-  std::vector<File> list{Sized(u"a.txt", kFirst), Sized(u"sub\\b.txt", kSecond), File()};
-  ParseSha256(list[0], std::string(64, '0'));
-  ParseSha256(list[1], "16367aacb67a4a017c8da8ab95682ccb390863780f7114dda0a0e0c55644c7c4");
-  StreamWriter writer(root, GetParam());
-  writer.StartPhase(list.data(), u"");
-
-  EXPECT_EQ(writer.Write(reply.data(), reply.size(), log).step, StreamStep::Accepted);
-  EXPECT_EQ(log.events, (std::vector<std::string>{"first a.txt", "wrong sha256 a.txt",
-                                                  "start sub\\b.txt", "done sub\\b.txt"}));
-  EXPECT_EQ(ReadFileBytes(folder / "a.txt"), "old a");
-  EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kSecond);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+    EXPECT_EQ(writer.Write(reply.data(), reply.size(), entries).step, StreamStep::Accepted);
+    EXPECT_EQ(entries.events, (std::vector<std::string>{"first a.txt", c.finished,
+                                                        "start sub\\b.txt", "done sub\\b.txt"}));
+    EXPECT_EQ(ReadFileBytes(folder / "a.txt"), "old a");
+    EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kSecond);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+  }
 }
 
 TEST_P(StreamWriterDecoding, AnAbandonedOrRestartedEntryLeavesTheOldFile) {
   const std::string stream = Bz2(kFirst);
   std::vector<File> list{Sized(u"a.txt", kFirst), File()};
   StreamWriter writer(root, GetParam());
-  writer.StartPhase(list.data(), u"");
+  writer.StartStreams(list.data(), u"");
   ASSERT_EQ(writer.Write(stream.data(), stream.size() / 2, log).step, StreamStep::Accepted);
   EXPECT_TRUE(std::filesystem::exists(folder / "a.txt.part"));
   EXPECT_EQ(writer.EntryBytesIn(), static_cast<std::int64_t>(stream.size() / 2));
@@ -176,7 +179,7 @@ TEST_P(StreamWriterDecoding, AnAbandonedOrRestartedEntryLeavesTheOldFile) {
   EXPECT_EQ(ReadFileBytes(folder / "a.txt"), kFirst);
 
   std::vector<File> again{Sized(u"sub\\b.txt", kSecond), File()};
-  writer.StartPhase(again.data(), u"");
+  writer.StartStreams(again.data(), u"");
   ASSERT_EQ(writer.Write(Bz2(kSecond).data(), 5, log).step, StreamStep::Accepted);
   writer.Abandon();
   EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), "old b");
@@ -189,22 +192,57 @@ TEST_P(StreamWriterDecoding, RefusalsAreOutcomes) {
     std::string reply;
     StreamStep step;
     int decoderResult;
+    std::size_t consumed;  // NotBzip2: the bytes of the reply that the streams before took
   };
-  const std::string stream = Bz2(kFirst);
+  const std::string first = Bz2(kFirst);
+  const std::string both = first + Bz2(kSecond);
   const std::vector<Case> cases = {
-      {"a server message where a stream should start", "Missing a.txt.bz2", StreamStep::NotBzip2,
-       -5},
-      {"bytes after the last stream", stream + "BZh9", StreamStep::DecodeError, -2},
+      {"a server message where the first stream should start", "Missing a.txt.bz2",
+       StreamStep::NotBzip2, BZ_DATA_ERROR_MAGIC, 0},
+      {"a server message where the second stream should start", first + "Missing b.txt.bz2",
+       StreamStep::NotBzip2, BZ_DATA_ERROR_MAGIC, first.size()},
+      {"bytes after the last stream", both + "BZh9", StreamStep::DecodeError, BZ_PARAM_ERROR, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<File> list{Sized(u"a.txt", kFirst), File()};
+    std::vector<File> list{Sized(u"a.txt", kFirst), Sized(u"sub\\b.txt", kSecond), File()};
     StreamWriter writer(root, GetParam());
-    writer.StartPhase(list.data(), u"");
+    writer.StartStreams(list.data(), u"");
     const StreamOutcome outcome = writer.Write(c.reply.data(), c.reply.size(), log);
     EXPECT_EQ(outcome.step, c.step);
     EXPECT_EQ(outcome.decoderResult, c.decoderResult);
+    if (c.step == StreamStep::NotBzip2) {
+      EXPECT_EQ(outcome.consumed, c.consumed);
+    }
     writer.Abandon();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+  }
+}
+
+// A writer of one entry alone ends with its stream: it opens no entry after
+// it, and the bytes that follow, in the same chunk or a later one, are no
+// stream.
+TEST_P(StreamWriterDecoding, AnEntryAloneEndsWithItsStream) {
+  const std::string stream = Bz2(kFirst);
+  const std::string reply = stream + "Missing b.txt.bz2";
+  for (std::size_t split = 0; split <= reply.size(); ++split) {
+    SCOPED_TRACE("split at " + std::to_string(split));
+    std::vector<File> list{Sized(u"a.txt", kFirst), Sized(u"sub\\b.txt", kSecond), File()};
+    StreamWriter writer(root, GetParam());
+    writer.StartAlone(list.data(), true, u"");
+    EntryLog entries;
+    std::size_t chunkStart = 0;
+    StreamOutcome outcome = writer.Write(reply.data(), split, entries);
+    if (outcome.step == StreamStep::Accepted) {
+      chunkStart = split;
+      outcome = writer.Write(reply.data() + split, reply.size() - split, entries);
+    }
+
+    EXPECT_EQ(outcome.step, StreamStep::NotBzip2);
+    EXPECT_EQ(chunkStart + outcome.consumed, stream.size());
+    EXPECT_EQ(writer.Current(), &list[1]);
+    EXPECT_EQ(entries.events, (std::vector<std::string>{"first a.txt", "done a.txt"}));
+    EXPECT_EQ(ReadFileBytes(folder / "a.txt"), kFirst);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
   }
 }
@@ -223,7 +261,7 @@ TEST_F(StreamWriterTest, ADamagedBlockFailsTheEntryAndLeavesTheOldFile) {
       std::vector<File> list{Entry(u"a.txt", content, static_cast<std::int64_t>(stream.size())),
                              File()};
       StreamWriter writer(root, workers);
-      writer.StartPhase(list.data(), u"");
+      writer.StartStreams(list.data(), u"");
       StreamOutcome outcome;
       for (std::size_t at = 0; at < damaged.size() && outcome.step == StreamStep::Accepted;
            at += 65'536) {
@@ -231,7 +269,7 @@ TEST_F(StreamWriterTest, ADamagedBlockFailsTheEntryAndLeavesTheOldFile) {
                                std::min<std::size_t>(65'536, damaged.size() - at), log);
       }
       EXPECT_EQ(outcome.step, StreamStep::DecodeError);
-      EXPECT_EQ(outcome.decoderResult, -4);
+      EXPECT_EQ(outcome.decoderResult, BZ_DATA_ERROR);
       EXPECT_EQ(ReadFileBytes(folder / "a.txt"), "old a");
       EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
     }
@@ -242,7 +280,7 @@ TEST_F(StreamWriterTest, TheFirstEntryNamedLikeTheLauncherIsWrittenAsNew) {
   const std::string reply = Bz2(kFirst) + Bz2(kSecond);
   std::vector<File> list{Entry(u"launcher", kFirst), Entry(u"a.txt", kSecond), File()};
   StreamWriter writer(root, 1);
-  writer.StartPhase(list.data(), u"launcher");
+  writer.StartStreams(list.data(), u"launcher");
   ASSERT_EQ(writer.Write(reply.data(), reply.size(), log).step, StreamStep::Accepted);
   EXPECT_EQ(ReadFileBytes(folder / "launcher.new"), kFirst);
   EXPECT_FALSE(std::filesystem::exists(folder / "launcher"));
@@ -259,7 +297,7 @@ TEST_F(StreamWriterTest, AnEntryThatLinksOutOfTheRootIsNotWritten) {
   for (const std::u16string path : {u"link.txt", u"away\\new.txt"}) {
     std::vector<File> list{Entry(path, kFirst), File()};
     StreamWriter writer(root, 1);
-    writer.StartPhase(list.data(), u"");
+    writer.StartStreams(list.data(), u"");
     const StreamOutcome outcome = writer.Write(stream.data(), stream.size(), log);
     EXPECT_EQ(outcome.step, StreamStep::OpenFailed);
     EXPECT_EQ(outcome.systemError, platform::kLeadsOutside);
@@ -276,7 +314,7 @@ TEST_F(StreamWriterTest, AnEntryBehindALinkThatStaysInsideIsWrittenThere) {
   const std::string stream = Bz2(kFirst);
   std::vector<File> list{Entry(u"alias\\b.txt", kFirst), File()};
   StreamWriter writer(root, 1);
-  writer.StartPhase(list.data(), u"");
+  writer.StartStreams(list.data(), u"");
   ASSERT_EQ(writer.Write(stream.data(), stream.size(), log).step, StreamStep::Accepted);
   EXPECT_EQ(ReadFileBytes(folder / "sub/b.txt"), kFirst);
 }
@@ -291,7 +329,7 @@ TEST_F(StreamWriterTest, AReplacedFileKeepsItsPermissions) {
   const std::string reply = Bz2(kFirst) + Bz2(kSecond);
   std::vector<File> list{Entry(u"a.txt", kFirst), Entry(u"sub2\\link.txt", kSecond), File()};
   StreamWriter writer(root, 1);
-  writer.StartPhase(list.data(), u"");
+  writer.StartStreams(list.data(), u"");
   ASSERT_EQ(writer.Write(reply.data(), reply.size(), log).step, StreamStep::Accepted);
   EXPECT_EQ(std::filesystem::status(folder / "a.txt").permissions(), std::filesystem::perms(0750));
   EXPECT_FALSE(std::filesystem::is_symlink(folder / "sub2/link.txt"));

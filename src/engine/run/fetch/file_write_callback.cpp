@@ -109,9 +109,9 @@ std::u16string& LastServerMessage() {
   return message;
 }
 
-bool SettleDecoders(UpdateRun& run) {
+bool FinishCutEntries(UpdateRun& run) {
   EntryReports reports(run, run.writer);
-  const StreamOutcome outcome = run.writer.Settle(reports);
+  const StreamOutcome outcome = run.writer.FinishCutEntries(reports);
   if (outcome.step == StreamStep::Accepted) return true;
   run.lastStep = outcome.step;
   ReportRefusal(run, *run.writer.Current(), outcome, nullptr, 0);

@@ -18,10 +18,10 @@ std::size_t FileWriteCallback(char* data, std::size_t size, std::size_t count, v
 std::size_t WriteEntryChunk(UpdateRun& run, StreamWriter& writer, StreamStep& lastStep,
                             const char* data, std::size_t length);
 
-// Waits until the writer's pool has finished the entries cut from the reply
+// Waits until the run's writer has finished the entries cut from the reply
 // and reports the first that failed as the write function would have (the
 // run's last step is its step then). False after such a report.
-bool SettleDecoders(UpdateRun& run);
+bool FinishCutEntries(UpdateRun& run);
 
 // The last reply chunk that was not a bzip2 stream (a server's message):
 // kept for the whole process, never cleared. Worker thread only.

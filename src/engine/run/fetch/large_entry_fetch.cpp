@@ -106,7 +106,7 @@ LargeEntryFetch::LargeEntryFetch(UpdateRun& run, File& entry, bool first, bool& 
       handle_(NewCurlEasy()),
       writer_(run.root, DecodeWorkers(run.settings)),
       savedPath_(SavedPath(entry)) {
-  writer_.StartAlone(&entry, first, first ? run.LauncherFileName() : std::u16string());
+  writer_.StartAlone(&entry, first, run.LauncherFileName());
   if (!handle_) return;
   address_ = platform::ToAnsi(run.settings.baseAddress) +
              PercentEncodePath(handle_.get(), ToUtf8(platform::WithSlashes(entry.path))) + ".bz2";
