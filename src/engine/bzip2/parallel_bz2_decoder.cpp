@@ -649,10 +649,12 @@ Bz2StreamOutcome ParallelBz2Decoder::Finish() {
   s.finished = true;
   if (!s.outcome && !s.startChecked) {
     // Too short for the first magic: cut off, unless what came is no stream
-    // or its first bytes after the header are no magic's.
-    const bool wrong =
-        s.pushed > kHeaderBits / 8 &&
-        ReadNextMagic(s.buffer.data(), kHeaderBits, s.pushed * 8) == Bz2NextMagic::Wrong;
+    // or its first bytes after the header are no magic's. The buffer may
+    // have dropped the header's bytes already.
+    const std::uint64_t base = s.bufferStart * 8;
+    const bool wrong = s.pushed > kHeaderBits / 8 &&
+                       ReadNextMagic(s.buffer.data(), kHeaderBits - base, s.pushed * 8 - base) ==
+                           Bz2NextMagic::Wrong;
     if (wrong) {
       s.Decide(Bz2StreamStatus::Damaged, BZ_DATA_ERROR);
     } else {

@@ -219,9 +219,16 @@ TEST(ParallelBz2Decoder, CutOffForeignAndOverlongInputEndAsLibbz2Says) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Bz2SerialDecode(c.input).result, c.bzResult);
-    const Decoded decoded = DecodeInChunks(c.input, 2, 4096);
-    EXPECT_EQ(decoded.outcome.status, c.status);
-    EXPECT_EQ(decoded.outcome.bzResult, c.bzResult);
+    // Also with the header pushed alone: the decoder may drop it from its
+    // buffer before the next bytes come.
+    for (const bool headerAlone : {false, true}) {
+      SCOPED_TRACE(headerAlone ? "the header pushed alone" : "in chunks of 4096 bytes");
+      const Decoded decoded =
+          headerAlone ? DecodeCut(c.input, 2, {std::min<std::size_t>(4, c.input.size())})
+                      : DecodeInChunks(c.input, 2, 4096);
+      EXPECT_EQ(decoded.outcome.status, c.status);
+      EXPECT_EQ(decoded.outcome.bzResult, c.bzResult);
+    }
   }
 
   // Bytes after the end, another stream among them, are counted, not decoded.
