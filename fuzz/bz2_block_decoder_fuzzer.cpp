@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         output.append(reinterpret_cast<const char*>(bytes), n);
         return true;
       });
-  if (whole.ended != Bz2WholeStreamResult::Ended::Randomised) {
+  if (!whole.stoppedAtRandomisedBlock) {
     if (whole.bzResult != expected.result) std::abort();
     if (expected.result == BZ_STREAM_END && output != expected.output) std::abort();
   }

@@ -96,7 +96,7 @@ int CompareOnOneCore() {
     const double oursRound = SecondsSince(start);
     ours = round == 0 ? oursRound : std::min(ours, oursRound);
   }
-  if (libbz2 < 0 || result.ended != Bz2WholeStreamResult::Ended::Complete ||
+  if (libbz2 < 0 || result.status != Bz2StreamStatus::Complete ||
       result.outputBytes != libbz2Bytes) {
     std::fprintf(stderr, "the stream did not decode alike (libbz2 %llu bytes, ours %llu)\n",
                  static_cast<unsigned long long>(libbz2Bytes),

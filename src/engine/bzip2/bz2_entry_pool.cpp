@@ -91,32 +91,20 @@ Bz2StreamOutcome DecodeWhole(const std::string& stream, const Bz2OutputSink& sin
                              outcome.outputBytes += size;
                              return !stopped();
                            });
-  using Ended = Bz2WholeStreamResult::Ended;
+  if (whole.stoppedAtRandomisedBlock) {
+    Bz2StreamOutcome rest =
+        DecodeWithLibbz2(stream, outcome.outputBytes, sink, memory, piece, stopped);
+    rest.outputBytes += outcome.outputBytes;
+    return rest;
+  }
+  // The sink returns false also when the entry is stopped: only a refusal is one.
+  outcome.status = whole.status == Bz2StreamStatus::OutputRefused && !refused
+                       ? Bz2StreamStatus::Incomplete
+                       : whole.status;
   outcome.bzResult = whole.bzResult;
-  switch (whole.ended) {
-    case Ended::Complete:
-      outcome.status = Bz2StreamStatus::Complete;
-      outcome.streamBytes = whole.streamBytes;
-      outcome.trailingBytes = stream.size() - whole.streamBytes;
-      break;
-    case Ended::Incomplete:
-      outcome.status = Bz2StreamStatus::Incomplete;
-      break;
-    case Ended::Damaged:
-      outcome.status = Bz2StreamStatus::Damaged;
-      break;
-    case Ended::NotBzip2:
-      outcome.status = Bz2StreamStatus::NotBzip2;
-      break;
-    case Ended::Stopped:
-      outcome.status = refused ? Bz2StreamStatus::OutputRefused : Bz2StreamStatus::Incomplete;
-      break;
-    case Ended::Randomised: {
-      Bz2StreamOutcome rest =
-          DecodeWithLibbz2(stream, outcome.outputBytes, sink, memory, piece, stopped);
-      rest.outputBytes += outcome.outputBytes;
-      return rest;
-    }
+  if (whole.status == Bz2StreamStatus::Complete) {
+    outcome.streamBytes = whole.streamBytes;
+    outcome.trailingBytes = stream.size() - whole.streamBytes;
   }
   return outcome;
 }

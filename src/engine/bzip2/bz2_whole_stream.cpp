@@ -11,8 +11,6 @@ constexpr int kMagicBytes = 6;
 constexpr std::uint64_t kMagicBits = 48;
 constexpr int kCrcBits = 32;
 
-using Ended = Bz2WholeStreamResult::Ended;
-
 }  // namespace
 
 Bz2NextMagic ReadNextMagic(const std::uint8_t* data, std::uint64_t bit, std::uint64_t endBit) {
@@ -30,16 +28,16 @@ Bz2WholeStreamResult DecodeWholeBz2Stream(const std::uint8_t* data, std::size_t 
                                           Bz2BlockDecoder& decoder, std::span<std::uint8_t> piece,
                                           const Bz2PieceSink& sink) {
   Bz2WholeStreamResult result;
-  const auto end = [&](Ended ended, int bzResult) {
-    result.ended = ended;
+  const auto end = [&](Bz2StreamStatus status, int bzResult) {
+    result.status = status;
     result.bzResult = bzResult;
     return result;
   };
   for (std::size_t at = 0; at < kHeaderBytes; ++at) {
-    if (at >= size) return end(Ended::Incomplete, 0);
+    if (at >= size) return end(Bz2StreamStatus::Incomplete, 0);
     const bool fits = at < 3 ? data[at] == static_cast<std::uint8_t>("BZh"[at])
                              : data[at] >= '1' && data[at] <= '9';
-    if (!fits) return end(Ended::NotBzip2, -5);
+    if (!fits) return end(Bz2StreamStatus::NotBzip2, -5);
   }
   const int level = data[3] - '0';
   const std::uint64_t bits = std::uint64_t{size} * 8;
@@ -47,32 +45,33 @@ Bz2WholeStreamResult DecodeWholeBz2Stream(const std::uint8_t* data, std::size_t 
   std::uint32_t combined = 0;
   while (true) {
     const Bz2NextMagic next = ReadNextMagic(data, at, bits);
-    if (next == Bz2NextMagic::Cut) return end(Ended::Incomplete, 0);
-    if (next == Bz2NextMagic::Wrong) return end(Ended::Damaged, -4);
+    if (next == Bz2NextMagic::Cut) return end(Bz2StreamStatus::Incomplete, 0);
+    if (next == Bz2NextMagic::Wrong) return end(Bz2StreamStatus::Damaged, -4);
     if (next == Bz2NextMagic::End) {
       const std::uint64_t crcEnd = at + kMagicBits + kCrcBits;
-      if (crcEnd > bits) return end(Ended::Incomplete, 0);
+      if (crcEnd > bits) return end(Bz2StreamStatus::Incomplete, 0);
       if (ReadBits(data, at + kMagicBits, kCrcBits) != combined) {
-        return end(Ended::Damaged, -4);
+        return end(Bz2StreamStatus::Damaged, -4);
       }
       result.streamBytes = (crcEnd + 7) / 8;
-      return end(Ended::Complete, 4);
+      return end(Bz2StreamStatus::Complete, 4);
     }
     switch (decoder.Prepare(data, at, bits, level)) {
       case Bz2BlockDecoder::Prepared::Done:
         break;
       case Bz2BlockDecoder::Prepared::NeedsMoreBits:
-        return end(Ended::Incomplete, 0);
+        return end(Bz2StreamStatus::Incomplete, 0);
       case Bz2BlockDecoder::Prepared::Damaged:
-        return end(Ended::Damaged, -4);
+        return end(Bz2StreamStatus::Damaged, -4);
       case Bz2BlockDecoder::Prepared::Randomised:
-        return end(Ended::Randomised, 0);
+        result.stoppedAtRandomisedBlock = true;
+        return end(Bz2StreamStatus::Incomplete, 0);
     }
     while (const std::size_t produced = decoder.Produce(piece.data(), piece.size())) {
-      if (!sink(piece.data(), produced)) return end(Ended::Stopped, 0);
+      if (!sink(piece.data(), produced)) return end(Bz2StreamStatus::OutputRefused, 0);
       result.outputBytes += produced;
     }
-    if (!decoder.Intact()) return end(Ended::Damaged, -4);
+    if (!decoder.Intact()) return end(Bz2StreamStatus::Damaged, -4);
     combined = ((combined << 1) | (combined >> 31)) ^ decoder.StoredCrc();
     at = decoder.BlockEndBit();
   }

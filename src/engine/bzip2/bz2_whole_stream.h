@@ -6,23 +6,20 @@
 #include <span>
 
 #include "engine/bzip2/bz2_block_decoder.h"
+#include "engine/bzip2/bz2_stream_outcome.h"
 
-// How a whole stream decoded with DecodeWholeBz2Stream ended.
+// How a whole stream decoded with DecodeWholeBz2Stream ended: status and
+// bzResult as Bz2StreamOutcome has them (OutputRefused when the sink
+// returned false).
 struct Bz2WholeStreamResult {
-  enum class Ended {
-    Complete,    // the end-of-stream marker came and every CRC matched
-    Incomplete,  // the bytes ended before the end-of-stream marker
-    Damaged,     // a block or the combined CRC failed
-    NotBzip2,    // no bzip2 header
-    Stopped,     // the sink returned false
-    Randomised,  // a block in the obsolete randomised form: libbz2 decodes it
-  };
-  Ended ended = Ended::Incomplete;
-  // What libbz2's decompressor ends with on these bytes: 4 (BZ_STREAM_END),
-  // 0 (BZ_OK) when incomplete, -4 when damaged, -5 when not bzip2.
+  Bz2StreamStatus status = Bz2StreamStatus::Incomplete;
   int bzResult = 0;
   std::uint64_t streamBytes = 0;  // the stream's length, when complete
   std::uint64_t outputBytes = 0;  // bytes given to the sink
+  // The decoding stopped before the output of a block in the obsolete
+  // randomised form, which libbz2 decodes; status and bzResult are then what
+  // libbz2 ends with on the bytes before that block (Incomplete, 0).
+  bool stoppedAtRandomisedBlock = false;
 };
 
 // What follows a block (or the header), read a byte at a time as libbz2

@@ -5,26 +5,7 @@
 #include <functional>
 #include <memory>
 
-// How one bzip2 stream ended. bzResult is what libbz2's own decompressor,
-// fed the same bytes one after another, ends with, so that a caller reports
-// it exactly as it reports a serial decoder's result.
-enum class Bz2StreamStatus {
-  Complete,       // the end-of-stream marker came and every CRC matched
-  Incomplete,     // the bytes ended before the end-of-stream marker
-  Damaged,        // a block or the combined CRC failed, or a block did not decode
-  NotBzip2,       // the bytes do not start with a bzip2 header
-  OutputRefused,  // the sink returned false
-};
-
-struct Bz2StreamOutcome {
-  Bz2StreamStatus status = Bz2StreamStatus::Incomplete;
-  // 4 (BZ_STREAM_END) when complete, 0 (BZ_OK) when incomplete, -4
-  // (BZ_DATA_ERROR) when damaged, -5 (BZ_DATA_ERROR_MAGIC) when not bzip2.
-  int bzResult = 0;
-  std::uint64_t streamBytes = 0;    // the stream's length, when complete
-  std::uint64_t trailingBytes = 0;  // bytes pushed after the stream's end
-  std::uint64_t outputBytes = 0;    // bytes given to the sink
-};
+#include "engine/bzip2/bz2_stream_outcome.h"
 
 // Receives the decoded bytes in stream order. Returning false stops the
 // decoding with OutputRefused (a write failed; the sink reports it itself).
@@ -32,22 +13,25 @@ using Bz2OutputSink = std::function<bool(const char* data, std::size_t size)>;
 
 // Decodes one bzip2 stream on several threads while its bytes arrive.
 //
-// Threading: one thread, the feeder, calls Push, Finish and the destructor;
-// the sink runs on that thread too, from inside Push and Finish, so hashing
-// and writing stay where the transfer runs. The workers only decode.
+// Threading: one thread, the feeder, calls every member and the destructor;
+// the sink runs on that thread too, from inside them, so hashing and writing
+// stay where the transfer runs. The workers only decode.
 //
 // The feeder pushes the stream's bytes in chunks of any size. Each chunk is
 // searched for block boundaries, every block is decoded and its CRC checked
 // by a Bz2BlockDecoder on one of the workers (libbz2 takes the obsolete
 // randomised blocks, re-wrapped as streams of their own), and the outputs go
-// to the sink in stream order; the stream's combined CRC is
-// checked from the block CRCs. A chance match of the block magic inside
-// compressed data is told from a real boundary by decoding: a block cut
-// there does not decode, and the block is decoded again up to the next match.
+// to the sink in stream order; the stream's combined CRC is checked from the
+// block CRCs. A chance match of the block magic inside compressed data is
+// told from a real boundary by decoding: a block cut there does not decode,
+// and the block is decoded again up to the next match.
 //
-// Memory stays bounded whatever the stream's length: Push waits (delivering
-// output meanwhile) while the workers are behind, and a block whose output
-// is large is streamed to the sink in pieces.
+// Memory stays bounded whatever the stream's length and content: Push waits
+// (delivering output meanwhile) while the workers are behind; a block whose
+// output is large is streamed to the sink in pieces, and one decoded ahead of
+// its turn holds back at most 2 MB of output; and a block that goes on past
+// the longest one the stream's level allows, without a magic after it, is
+// refused as damage.
 class ParallelBz2Decoder {
  public:
   ParallelBz2Decoder(unsigned workers, Bz2OutputSink sink);
@@ -61,13 +45,13 @@ class ParallelBz2Decoder {
   // and counted as trailing.
   bool Push(const char* data, std::size_t size);
 
-  // Tells whether the stream has ended in the bytes pushed so far, without
-  // ending it: when they hold an end-of-stream magic not yet passed, waits
-  // until every block before it is decoded and delivered. Between magics it
-  // returns at once. True once the outcome is known; Finish then returns it
-  // without waiting. Lets a feeder that does not know the stream's length
-  // find its end where libbz2 would, and go on pushing otherwise.
-  bool Settle();
+  // Whether the outcome is known from the bytes pushed so far (Finish then
+  // returns it without waiting), without ending the stream: when they hold
+  // an end-of-stream magic not yet passed, waits until every block before it
+  // is decoded and delivered; between magics it returns at once. Lets a
+  // feeder that does not know the stream's length find its end where libbz2
+  // would, and go on pushing otherwise.
+  bool OutcomeKnown();
 
   // Hands the sink what the workers have decoded since the feeder's last
   // call, without waiting: while no bytes arrive (a stalled transfer), the
@@ -79,6 +63,6 @@ class ParallelBz2Decoder {
   Bz2StreamOutcome Finish();
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  class Feeder;
+  std::unique_ptr<Feeder> feeder_;
 };

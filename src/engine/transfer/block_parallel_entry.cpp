@@ -28,7 +28,7 @@ EntryDecoded BlockParallelEntry::Decode(const char* data, std::size_t length) {
   const bool going = decoder_->Push(data, length);
   // A damaged last block is told from a cut-off one only at the stream's
   // end: once the entry's size has come, its bytes are all there.
-  if (going && !decoder_->Settle() && bytesIn_ < size_) {
+  if (going && !decoder_->OutcomeKnown() && bytesIn_ < size_) {
     return {.used = length, .outcome = {.decoderResult = BZ_OK}};
   }
   const Bz2StreamOutcome ended = decoder_->Finish();

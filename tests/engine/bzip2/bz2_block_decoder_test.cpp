@@ -14,8 +14,6 @@
 
 namespace {
 
-using Ended = Bz2WholeStreamResult::Ended;
-
 struct Whole {
   std::string output;
   Bz2WholeStreamResult result;
@@ -77,7 +75,7 @@ TEST(Bz2BlockDecoder, DecodesWhatLibbz2CompressedIdenticallyInPiecesOfAnySize) {
         SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(level) + ", piece " +
                      std::to_string(piece));
         const Whole whole = DecodeWhole(stream, piece);
-        EXPECT_EQ(whole.result.ended, Ended::Complete);
+        EXPECT_EQ(whole.result.status, Bz2StreamStatus::Complete);
         EXPECT_EQ(whole.result.bzResult, 4);
         EXPECT_EQ(whole.result.streamBytes, stream.size());
         EXPECT_EQ(whole.result.outputBytes, c.data.size());
@@ -144,7 +142,7 @@ TEST(Bz2BlockDecoder, DamagedAndCutStreamsEndAsInLibbz2) {
     for (std::size_t i = 0; i < variants.size() && mismatches < 5; ++i) {
       const SerialDecode expected = Bz2SerialDecode(variants[i]);
       const Whole whole = DecodeWhole(variants[i]);
-      if (whole.result.ended == Ended::Randomised) continue;  // libbz2's to decode
+      if (whole.result.stoppedAtRandomisedBlock) continue;  // libbz2's to decode
       const bool same = whole.result.bzResult == expected.result &&
                         (expected.result != 4 || whole.output == expected.output);
       if (!same) ++mismatches;
@@ -158,7 +156,7 @@ TEST(Bz2BlockDecoder, LeavesARandomisedBlockToLibbz2) {
   const std::string stream = RandomiseBlock(Bz2Compress(NumberedLines(20'000), 1), 0);
   ASSERT_EQ(Bz2SerialDecode(stream).result, 4);
   const Whole whole = DecodeWhole(stream);
-  EXPECT_EQ(whole.result.ended, Ended::Randomised);
+  EXPECT_TRUE(whole.result.stoppedAtRandomisedBlock);
   EXPECT_EQ(whole.result.outputBytes, 0U);
 }
 

@@ -258,7 +258,7 @@ TEST(ParallelBz2Decoder, ASinkThatRefusesStopsTheStream) {
 // A feeder that does not know the stream's length asks after every chunk;
 // the end is known in the chunk that holds the end marker's CRC, not before,
 // also when the blocks spell the end magic.
-TEST(ParallelBz2Decoder, SettleFindsTheStreamsEndInTheChunkThatHoldsIt) {
+TEST(ParallelBz2Decoder, OutcomeKnownFindsTheStreamsEndInTheChunkThatHoldsIt) {
   const std::string after = "next stream";
   for (const std::string& data :
        {BytesFromSet(450'000, EndMagicSpellingSet(), 4), NumberedLines(300'000)}) {
@@ -279,7 +279,7 @@ TEST(ParallelBz2Decoder, SettleFindsTheStreamsEndInTheChunkThatHoldsIt) {
         ASSERT_TRUE(decoder.Push(bytes.data() + at, size));
         last = at;
         at += size;
-        ended = decoder.Settle();
+        ended = decoder.OutcomeKnown();
       }
       EXPECT_TRUE(ended);
       EXPECT_LT(last, stream.size());
@@ -290,6 +290,86 @@ TEST(ParallelBz2Decoder, SettleFindsTheStreamsEndInTheChunkThatHoldsIt) {
       EXPECT_EQ(outcome.trailingBytes, at - stream.size());
       EXPECT_TRUE(output == data);
     }
+  }
+}
+
+// One worker. The first block holds a chance end magic, so its first cut
+// proves wrong only once decoded; meanwhile the worker has gone on to the
+// next job, a block of 3 MB of long runs, which stops at the output cap,
+// and the head, made again, waits for a worker behind it. The stream comes
+// in one push, so the feeder waits for room meanwhile. Only handing the job
+// back, to be decoded again after the head, lets the three go on.
+TEST(ParallelBz2Decoder, AJobAtTheOutputCapIsHandedBackWhenTheHeadWaitsForAWorker) {
+  // The first level-1 block holds 99,981 bytes, which never repeat one
+  // another; all the runs fit in the second.
+  const std::string data = BytesFromSet(99'981, EndMagicSpellingSet(), 12) +
+                           LongRuns(3'000'000, 13) + RandomBytes(300'000, 14);
+  const std::string stream = Bz2Compress(data, 1);
+  const auto blocks = FindPatternBits(stream, kBz2BlockMagic);
+  const auto ends = FindPatternBits(stream, kBz2EndMagic);
+  // Five blocks: more jobs ahead of the head than one worker may start.
+  ASSERT_EQ(blocks.size(), 5U);
+  ASSERT_EQ(ends.size(), 2U);
+  ASSERT_LT(ends[0], blocks[1]);
+  ExpectComplete(DecodeCut(stream, 1, {}), data, stream);
+}
+
+// Bytes that never reach a magic after a block's would all be held for the
+// block they might end. The decoder holds no more than the longest block of
+// the stream's level has room for (2,000,000 bits per level and 1,000,000
+// for the tables, and the next magic) and refuses the stream as damaged in
+// the push that passes it, not before.
+TEST(ParallelBz2Decoder, ABlockWithoutEndIsRefusedInThePushThatPassesTheLongestBlock) {
+  const std::string blockMagic = "\x31\x41\x59\x26\x53\x59";
+  const std::string endMagic = "\x17\x72\x45\x38\x50\x90";
+  struct Case {
+    const char* name;
+    std::string start;  // from the header on
+    int level;
+  };
+  const std::vector<Case> cases = {
+      {"a block magic and no other, level 1", "BZh1" + blockMagic, 1},
+      {"a block magic and no other, level 9", "BZh9" + blockMagic, 9},
+      {"a real block cut at a chance end magic",
+       Bz2Compress(RandomBytes(50'000, 15), 1).substr(0, 2'000) + endMagic, 1},
+  };
+  const std::string zeros(4096, '\0');  // no magic in them
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::uint64_t refusedPast = 32 + c.level * 2'000'000ULL + 1'000'000 + 48;  // bits
+    ParallelBz2Decoder decoder(1, [](const char*, std::size_t) { return true; });
+    ASSERT_TRUE(decoder.Push(c.start.data(), c.start.size()));
+    ASSERT_FALSE(decoder.OutcomeKnown());  // the real block's cut has proved wrong
+    std::uint64_t pushed = c.start.size();
+    while (decoder.Push(zeros.data(), zeros.size())) {
+      pushed += zeros.size();
+      ASSERT_LE(pushed * 8, 2 * refusedPast) << "never refused";
+    }
+    EXPECT_LE(pushed * 8, refusedPast);
+    EXPECT_GT((pushed + zeros.size()) * 8, refusedPast);
+    const Bz2StreamOutcome outcome = decoder.Finish();
+    EXPECT_EQ(outcome.status, Bz2StreamStatus::Damaged);
+    EXPECT_EQ(outcome.bzResult, kDataError);
+  }
+}
+
+// A block of long runs decodes into megabytes. Its output streams to the
+// sink while it decodes, beyond the 2 MB a job holds back, rather than
+// waiting whole for the CRC: a block whose CRC then fails has given the
+// sink what libbz2 gives it.
+TEST(ParallelBz2Decoder, ABlockOfMegabytesStreamsItsOutputRatherThanHoldingItWhole) {
+  std::string stream = Bz2Compress(LongRuns(12'000'000, 16), 1);
+  const auto blocks = FindPatternBits(stream, kBz2BlockMagic);
+  ASSERT_EQ(blocks.size(), 3U);              // 4 MB each
+  stream = FlipBit(stream, blocks[1] + 60);  // the second block's CRC
+  const SerialDecode serial = Bz2SerialDecode(stream);
+  ASSERT_EQ(serial.result, kDataError);
+  for (unsigned workers : {1U, 2U}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    const Decoded decoded = DecodeInChunks(stream, workers, 16'384);
+    EXPECT_EQ(decoded.outcome.status, Bz2StreamStatus::Damaged);
+    EXPECT_TRUE(decoded.output == serial.output)
+        << decoded.output.size() << " bytes out, libbz2 " << serial.output.size();
   }
 }
 
