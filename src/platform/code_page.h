@@ -17,13 +17,10 @@ char32_t NextCodePoint(std::u16string_view text, std::size_t& i);
 // A number in decimal, as message boxes show system error codes.
 std::u16string DecimalText(long long value);
 
-// The system's 8-bit code page. On this platform it is UTF-8, so the
-// conversions keep every character.
-inline std::string ToAnsi(std::u16string_view text) {
-  return Utf16ToUtf8(text);
-}
-inline std::u16string FromAnsi(std::string_view bytes) {
-  return Utf8ToUtf16(bytes);
-}
+// The system's 8-bit code page: UTF-8 on POSIX systems, so the conversions
+// keep every character; the ANSI code page on Windows, where a character it
+// lacks becomes "?".
+std::string ToAnsi(std::u16string_view text);
+std::u16string FromAnsi(std::string_view bytes);
 
 }  // namespace platform

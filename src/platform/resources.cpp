@@ -1,9 +1,5 @@
 #include "platform/resources.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +7,7 @@
 
 #include "platform/file.h"
 #include "platform/locale_compare.h"
+#include "platform/mapped_file.h"
 #include "platform/process.h"
 
 // The archive appended to an executable:
@@ -120,38 +117,6 @@ bool ParseEntry(ByteReader& index, std::string_view data, Resource& resource) {
 struct FoundArchive {
   std::vector<Resource> resources;
   std::uint64_t size = 0;
-};
-
-// A whole file mapped read-only for as long as the object lives: the archive
-// is checked and its resources copied out where the file lies, with no copy
-// of the whole archive first. Empty when the file cannot be mapped.
-class MappedFile {
- public:
-  explicit MappedFile(const std::filesystem::path& file) {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
-      const auto size = static_cast<std::size_t>(status.st_size);
-      void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
-      if (at != MAP_FAILED) {
-        data_ = at;
-        size_ = size;
-      }
-    }
-    ::close(descriptor);
-  }
-  ~MappedFile() {
-    if (data_) ::munmap(data_, size_);
-  }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-
-  std::string_view Bytes() const { return {static_cast<const char*>(data_), size_}; }
-
- private:
-  void* data_ = nullptr;
-  std::size_t size_ = 0;
 };
 
 // Reads only the archive at the file's end. Anything that does not check out
@@ -286,11 +251,13 @@ std::string ResourceArchive::Serialize() const {
 }
 
 int WriteArchiveInto(const std::filesystem::path& executable, const ResourceArchive& archive) {
-  struct stat info {};
-  if (::stat(executable.c_str(), &info) != 0) return errno;
+  std::error_code failure;
+  const std::uint64_t fileSize = std::filesystem::file_size(executable, failure);
+  const std::filesystem::perms permissions =
+      std::filesystem::status(executable, failure).permissions();
+  if (failure) return failure.value();
   const std::optional<FoundArchive> old = FindArchive(executable);
-  const std::uint64_t programSize =
-      static_cast<std::uint64_t>(info.st_size) - (old ? old->size : 0);
+  const std::uint64_t programSize = fileSize - (old ? old->size : 0);
 
   // The new file is made beside the old one and renamed over it, so a running
   // copy of the program and a crash half-way both leave a whole file.
@@ -305,9 +272,10 @@ int WriteArchiveInto(const std::filesystem::path& executable, const ResourceArch
   }
   if (error == 0) error = file.Flush();
   file.Close();
-  if (error == 0 && ::chmod(temporary.c_str(), info.st_mode & 07777) != 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), executable.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temporary.c_str());
+  if (error == 0) std::filesystem::permissions(temporary, permissions, failure);
+  if (error == 0 && !failure) std::filesystem::rename(temporary, executable, failure);
+  if (error == 0 && failure) error = failure.value();
+  if (error != 0) std::filesystem::remove(temporary, failure);
   return error;
 }
 

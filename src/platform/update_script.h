@@ -14,8 +14,9 @@ struct UpdateScriptPlan {
   bool replacementExists = false;  // "<launcher>.new" was written and is renamed into place
 };
 
-// The script's file name in the launcher's folder.
-inline constexpr const char* kUpdateScriptName = "update.sh";
+// The script's file name in the launcher's folder: "update.sh" on POSIX
+// systems, "update.bat" on Windows.
+extern const char* const kUpdateScriptName;
 
 // The script's text: a POSIX shell script that asks the launcher to end (no
 // force), waits about two seconds, deletes the old executable, renames the

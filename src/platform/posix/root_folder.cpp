@@ -330,9 +330,4 @@ std::u16string SystemErrorText(int error) {
   return Utf8ToUtf16(std::strerror(error));
 }
 
-Exception FileFailure(std::string_view what, const std::filesystem::path& path, int error) {
-  return Exception(std::string(what) + " \"" + path.string() + "\". System error " +
-                   std::to_string(error) + " (" + Utf16ToUtf8(SystemErrorText(error)) + ")");
-}
-
 }  // namespace platform

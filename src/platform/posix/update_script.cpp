@@ -22,6 +22,8 @@ std::string Quoted(const std::string& name) {
 
 }  // namespace
 
+const char* const kUpdateScriptName = "update.sh";
+
 std::string ComposeUpdateScript(const UpdateScriptPlan& plan) {
   const std::string launcher = Quoted(plan.launcher.string());
   std::string script = "#!/bin/sh\n";
