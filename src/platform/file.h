@@ -1,12 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
 namespace platform {
 
-// One open file, closed by its owner. System error codes are errno values.
+// What the system hands out for an open file: a descriptor on POSIX systems,
+// a HANDLE on Windows; kNoHandle for none.
+using NativeHandle = std::intptr_t;
+inline constexpr NativeHandle kNoHandle = -1;
+
+// One open file, closed by its owner. Error codes are the layer's: errno
+// values where a POSIX one exists (root_folder.h).
 class FileHandle {
  public:
   FileHandle() = default;
@@ -21,11 +28,13 @@ class FileHandle {
   static FileHandle OpenForReading(const std::filesystem::path& path);
   // A file created anew or truncated, for writing, with the default file mode.
   static FileHandle Create(const std::filesystem::path& path);
-  // Takes ownership of an open descriptor (or of an error when fd < 0).
-  static FileHandle Adopt(int fd, int error) { return FileHandle(fd, fd < 0 ? error : 0); }
+  // Takes ownership of an open handle (or of an error when there is none).
+  static FileHandle Adopt(NativeHandle handle, int error) {
+    return FileHandle(handle, handle == kNoHandle ? error : 0);
+  }
 
-  bool IsOpen() const { return fd_ >= 0; }
-  int Descriptor() const { return fd_; }
+  bool IsOpen() const { return handle_ != kNoHandle; }
+  NativeHandle Native() const { return handle_; }
   // The system error code of the failed open, read or write.
   int Error() const { return error_; }
 
@@ -38,8 +47,8 @@ class FileHandle {
   void Close();
 
  private:
-  explicit FileHandle(int fd, int error) : fd_(fd), error_(error) {}
-  int fd_ = -1;
+  explicit FileHandle(NativeHandle handle, int error) : handle_(handle), error_(error) {}
+  NativeHandle handle_ = kNoHandle;
   int error_ = 0;
 };
 

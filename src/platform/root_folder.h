@@ -35,7 +35,7 @@ class RootFolder {
   RootFolder& operator=(const RootFolder&) = delete;
 
   static RootFolder Open(const std::filesystem::path& folder);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return handle_ != kNoHandle; }
   int Error() const { return error_; }
   const std::filesystem::path& path() const { return path_; }
 
@@ -87,7 +87,7 @@ class RootFolder {
   FileHandle OpenFolder(const std::filesystem::path& relative) const;
 
  private:
-  int fd_ = -1;
+  NativeHandle handle_ = kNoHandle;
   int error_ = 0;
   std::filesystem::path path_;
 };

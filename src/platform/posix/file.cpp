@@ -8,39 +8,41 @@
 #include <string>
 #include <system_error>
 
+#include "platform/posix/descriptor.h"
+
 namespace platform {
 
 FileHandle::~FileHandle() {
   Close();
 }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(other.fd_), error_(other.error_) {
-  other.fd_ = -1;
+FileHandle::FileHandle(FileHandle&& other) noexcept : handle_(other.handle_), error_(other.error_) {
+  other.handle_ = kNoHandle;
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
     Close();
-    fd_ = other.fd_;
+    handle_ = other.handle_;
     error_ = other.error_;
-    other.fd_ = -1;
+    other.handle_ = kNoHandle;
   }
   return *this;
 }
 
 FileHandle FileHandle::OpenForReading(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return FileHandle(fd, fd < 0 ? errno : 0);
+  return Adopt(fd, errno);
 }
 
 FileHandle FileHandle::Create(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return FileHandle(fd, fd < 0 ? errno : 0);
+  return Adopt(fd, errno);
 }
 
 std::ptrdiff_t FileHandle::Read(void* buffer, std::size_t size) {
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer, size);
+    const ssize_t n = ::read(Descriptor(*this), buffer, size);
     if (n >= 0) return n;
     if (errno != EINTR) {
       error_ = errno;
@@ -53,7 +55,7 @@ std::size_t FileHandle::Write(const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
   std::size_t written = 0;
   while (written < size) {
-    const ssize_t n = ::write(fd_, bytes + written, size - written);
+    const ssize_t n = ::write(Descriptor(*this), bytes + written, size - written);
     if (n < 0) {
       if (errno == EINTR) continue;
       error_ = errno;
@@ -69,12 +71,12 @@ std::size_t FileHandle::Write(const void* data, std::size_t size) {
 }
 
 int FileHandle::Flush() {
-  return ::fsync(fd_) == 0 ? 0 : errno;
+  return ::fsync(Descriptor(*this)) == 0 ? 0 : errno;
 }
 
 void FileHandle::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (IsOpen()) ::close(Descriptor(*this));
+  handle_ = kNoHandle;
 }
 
 bool FileExists(const std::filesystem::path& path) {

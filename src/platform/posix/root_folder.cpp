@@ -13,6 +13,7 @@
 
 #include "platform/code_page.h"
 #include "platform/disk_steps.h"
+#include "platform/posix/descriptor.h"
 
 namespace platform {
 namespace {
@@ -46,7 +47,7 @@ FileHandle OpenBeneath(int dirfd, const std::filesystem::path& relative, int fla
   }
   // RESOLVE_BENEATH refuses a step out of the folder with EXDEV, which no
   // other failure of an open gives.
-  return FileHandle::Adopt(-1, error == EXDEV ? kLeadsOutside : error);
+  return FileHandle::Adopt(kNoHandle, error == EXDEV ? kLeadsOutside : error);
 }
 
 // What a target found there means for a file written in its place: EISDIR
@@ -65,16 +66,18 @@ bool IsFileName(const std::string& name) {
 }  // namespace
 
 RootFolder::~RootFolder() {
-  if (fd_ >= 0) ::close(fd_);
+  if (IsOpen()) ::close(static_cast<int>(handle_));
 }
 
 RootFolder::RootFolder(RootFolder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), path_(std::move(other.path_)) {}
+    : handle_(std::exchange(other.handle_, kNoHandle)),
+      error_(other.error_),
+      path_(std::move(other.path_)) {}
 
 RootFolder& RootFolder::operator=(RootFolder&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    if (IsOpen()) ::close(static_cast<int>(handle_));
+    handle_ = std::exchange(other.handle_, kNoHandle);
     error_ = other.error_;
     path_ = std::move(other.path_);
   }
@@ -84,29 +87,30 @@ RootFolder& RootFolder::operator=(RootFolder&& other) noexcept {
 RootFolder RootFolder::Open(const std::filesystem::path& folder) {
   RootFolder root;
   root.path_ = folder;
-  root.fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  root.error_ = root.fd_ < 0 ? errno : 0;
+  const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  root.handle_ = fd < 0 ? kNoHandle : fd;
+  root.error_ = fd < 0 ? errno : 0;
   return root;
 }
 
 FileHandle RootFolder::OpenForReading(const std::filesystem::path& relative) const {
-  FileHandle file = OpenBeneath(fd_, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  FileHandle file = OpenBeneath(static_cast<int>(handle_), relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (!file.IsOpen()) return file;
   struct stat info {};
-  if (::fstat(file.Descriptor(), &info) != 0) return FileHandle::Adopt(-1, errno);
-  if (!S_ISREG(info.st_mode)) return FileHandle::Adopt(-1, kNotARegularFile);
+  if (::fstat(Descriptor(file), &info) != 0) return FileHandle::Adopt(kNoHandle, errno);
+  if (!S_ISREG(info.st_mode)) return FileHandle::Adopt(kNoHandle, kNotARegularFile);
   // Reads of a regular file never wait for a writer; the flag is dropped all the same.
-  ::fcntl(file.Descriptor(), F_SETFL, ::fcntl(file.Descriptor(), F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(Descriptor(file), F_SETFL, ::fcntl(Descriptor(file), F_GETFL) & ~O_NONBLOCK);
   return file;
 }
 
 FileHandle RootFolder::OpenForWriting(const std::filesystem::path& relative, bool append) const {
-  return OpenBeneath(fd_, relative, O_WRONLY | O_CREAT | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC),
+  return OpenBeneath(static_cast<int>(handle_), relative, O_WRONLY | O_CREAT | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC),
                      0666);
 }
 
 int RootFolder::FindFolder(const std::filesystem::path& relative) const {
-  return OpenBeneath(fd_, relative, O_PATH | O_DIRECTORY).Error();
+  return OpenBeneath(static_cast<int>(handle_), relative, O_PATH | O_DIRECTORY).Error();
 }
 
 RootFolder::Parent RootFolder::OpenParent(const std::filesystem::path& relative) const {
@@ -114,19 +118,19 @@ RootFolder::Parent RootFolder::OpenParent(const std::filesystem::path& relative)
   parent.name = relative.filename().string();
   parent.folder = OpenFolder(relative.parent_path());
   if (parent.folder.IsOpen() && !IsFileName(parent.name)) {
-    parent.folder = FileHandle::Adopt(-1, EINVAL);
+    parent.folder = FileHandle::Adopt(kNoHandle, EINVAL);
   }
   return parent;
 }
 
 FileHandle RootFolder::OpenFolder(const std::filesystem::path& relative) const {
-  return OpenBeneath(fd_, relative, O_PATH | O_DIRECTORY);
+  return OpenBeneath(static_cast<int>(handle_), relative, O_PATH | O_DIRECTORY);
 }
 
 int RootFolder::CreateFolder(const std::filesystem::path& relative) const {
   const Parent parent = OpenParent(relative);
   if (!parent.folder.IsOpen()) return parent.folder.Error();
-  return ::mkdirat(parent.folder.Descriptor(), parent.name.c_str(), 0777) == 0 ? 0 : errno;
+  return ::mkdirat(Descriptor(parent.folder), parent.name.c_str(), 0777) == 0 ? 0 : errno;
 }
 
 int RootFolder::CreateFolders(const std::filesystem::path& relative) const {
@@ -145,30 +149,30 @@ int RootFolder::MakeExecutable(const std::filesystem::path& relative) const {
   const FileHandle file = OpenForReading(relative);
   if (!file.IsOpen()) return file.Error();
   struct stat info {};
-  if (::fstat(file.Descriptor(), &info) != 0) return errno;
+  if (::fstat(Descriptor(file), &info) != 0) return errno;
   const mode_t readBits = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
-  return ::fchmod(file.Descriptor(), (info.st_mode & 07777) | (readBits >> 2)) == 0 ? 0 : errno;
+  return ::fchmod(Descriptor(file), (info.st_mode & 07777) | (readBits >> 2)) == 0 ? 0 : errno;
 }
 
 int RootFolder::Remove(const std::filesystem::path& relative) const {
   const Parent parent = OpenParent(relative);
   if (!parent.folder.IsOpen()) return parent.folder.Error();
-  return ::unlinkat(parent.folder.Descriptor(), parent.name.c_str(), 0) == 0 ? 0 : errno;
+  return ::unlinkat(Descriptor(parent.folder), parent.name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 int RootFolder::TargetMode(const std::filesystem::path& relative, unsigned& mode) const {
-  const FileHandle target = OpenBeneath(fd_, relative, O_PATH);
+  const FileHandle target = OpenBeneath(static_cast<int>(handle_), relative, O_PATH);
   if (!target.IsOpen()) return target.Error();
   struct stat info {};
-  if (::fstat(target.Descriptor(), &info) != 0) return errno;
+  if (::fstat(Descriptor(target), &info) != 0) return errno;
   return TargetFound(info, mode);
 }
 
 long long RootFolder::FileSize(const std::filesystem::path& relative) const {
-  const FileHandle file = OpenBeneath(fd_, relative, O_PATH);
+  const FileHandle file = OpenBeneath(static_cast<int>(handle_), relative, O_PATH);
   struct stat info {};
   const bool regular =
-      file.IsOpen() && ::fstat(file.Descriptor(), &info) == 0 && S_ISREG(info.st_mode);
+      file.IsOpen() && ::fstat(Descriptor(file), &info) == 0 && S_ISREG(info.st_mode);
   return regular ? static_cast<long long>(info.st_size) : -1;
 }
 
@@ -186,17 +190,17 @@ int RootFolder::WriteAtomically(const std::filesystem::path& relative, std::stri
 
 int RootFolder::FlushWrites() const {
   // syncfs needs a descriptor that can be read, which the root's O_PATH one is not.
-  const FileHandle folder = OpenBeneath(fd_, {}, O_RDONLY | O_DIRECTORY);
+  const FileHandle folder = OpenBeneath(static_cast<int>(handle_), {}, O_RDONLY | O_DIRECTORY);
   if (!folder.IsOpen()) return folder.Error();
-  if (::syncfs(folder.Descriptor()) != 0) return errno;
+  if (::syncfs(Descriptor(folder)) != 0) return errno;
   TellDiskStep(DiskStep::WritesFlushed, {});
   return 0;
 }
 
 FileHandle RootFolder::Lock(const std::string& lockFileName) const {
-  FileHandle file = OpenBeneath(fd_, lockFileName, O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
-  if (file.IsOpen() && ::flock(file.Descriptor(), LOCK_EX | LOCK_NB) != 0) {
-    return FileHandle::Adopt(-1, errno);
+  FileHandle file = OpenBeneath(static_cast<int>(handle_), lockFileName, O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
+  if (file.IsOpen() && ::flock(Descriptor(file), LOCK_EX | LOCK_NB) != 0) {
+    return FileHandle::Adopt(kNoHandle, errno);
   }
   return file;
 }
@@ -248,7 +252,7 @@ PendingFile PendingFile::Begin(const RootFolder& root, const std::filesystem::pa
   unsigned mode = 0;  // none: the default mode
   struct stat info {};
   int error =
-      ::fstatat(folder->Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+      ::fstatat(Descriptor(*folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
   if (error == 0) {
     error = S_ISLNK(info.st_mode) ? root.TargetMode(target, mode) : TargetFound(info, mode);
   }
@@ -257,7 +261,7 @@ PendingFile PendingFile::Begin(const RootFolder& root, const std::filesystem::pa
     return pending;
   }
   pending.temporaryName_ = name + suffix;
-  const int fd = ::openat(folder->Descriptor(), pending.temporaryName_.c_str(),
+  const int fd = ::openat(Descriptor(*folder), pending.temporaryName_.c_str(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     pending.error_ = errno;
@@ -275,7 +279,7 @@ PendingFile PendingFile::Begin(const RootFolder& root, const std::filesystem::pa
 }
 
 int PendingFile::Rewind() {
-  if (::ftruncate(file_.Descriptor(), 0) != 0 || ::lseek(file_.Descriptor(), 0, SEEK_SET) != 0) {
+  if (::ftruncate(Descriptor(file_), 0) != 0 || ::lseek(Descriptor(file_), 0, SEEK_SET) != 0) {
     return errno;
   }
   return 0;
@@ -284,7 +288,7 @@ int PendingFile::Rewind() {
 int PendingFile::Commit() {
   if (folder_ == nullptr) return EBADF;
   file_.Close();
-  if (::renameat(folder_->Descriptor(), temporaryName_.c_str(), folder_->Descriptor(),
+  if (::renameat(Descriptor(*folder_), temporaryName_.c_str(), Descriptor(*folder_),
                  name_.c_str()) != 0) {
     const int error = errno;
     Abandon();
@@ -305,12 +309,12 @@ int PendingFile::CommitDurably() {
   TellDiskStep(DiskStep::FileFlushed, name_);
   // The folder's descriptor is an O_PATH one, which fsync refuses; the rename
   // is kept by flushing the folder opened for reading.
-  const int folderFd = ::openat(folder_->Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folderFd = ::openat(Descriptor(*folder_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const FileHandle folder = FileHandle::Adopt(folderFd, errno);
   const std::string name = name_;
   if (const int error = Commit(); error != 0) return error;
   if (!folder.IsOpen()) return folder.Error();
-  if (::fsync(folder.Descriptor()) != 0) return errno;
+  if (::fsync(Descriptor(folder)) != 0) return errno;
   TellDiskStep(DiskStep::FolderFlushed, name);
   return 0;
 }
@@ -318,7 +322,7 @@ int PendingFile::CommitDurably() {
 void PendingFile::Abandon() {
   file_.Close();
   if (!temporaryName_.empty() && folder_ != nullptr) {
-    ::unlinkat(folder_->Descriptor(), temporaryName_.c_str(), 0);
+    ::unlinkat(Descriptor(*folder_), temporaryName_.c_str(), 0);
   }
   temporaryName_.clear();
   folder_.reset();
