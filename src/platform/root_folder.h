@@ -18,6 +18,9 @@ inline constexpr int kLeadsOutside = -1;
 // A read of something that is not a regular file (a device, a named pipe, a
 // folder).
 inline constexpr int kNotARegularFile = -2;
+// A file that another program holds open, so that it can be neither replaced
+// nor removed (Windows).
+inline constexpr int kInUse = -3;
 
 // A folder held open by a descriptor, below which every file is opened
 // relative to it. The kernel resolves each path beneath the folder at open

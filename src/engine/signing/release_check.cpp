@@ -1,7 +1,8 @@
 #include "engine/signing/release_check.h"
 
 #include <array>
-#include <ctime>
+#include <chrono>
+#include <cstdio>
 
 #include "engine/signing/minisign_verify.h"
 #include "engine/signing/release_comment.h"
@@ -20,14 +21,19 @@ std::string KeyIdList(std::span<const MinisignPublicKey> keys) {
   return list;
 }
 
+// "YYYY-MM-DD HH:MM:SS UTC", from the civil calendar of std::chrono.
 std::string UtcText(std::int64_t seconds) {
-  const auto time = static_cast<std::time_t>(seconds);
-  std::tm parts{};
-  std::array<char, 32> text{};
-  if (::gmtime_r(&time, &parts) == nullptr ||
-      std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S UTC", &parts) == 0) {
-    return std::to_string(seconds);
-  }
+  using namespace std::chrono;
+  const sys_seconds time{std::chrono::seconds(seconds)};
+  const sys_days day = floor<days>(time);
+  const year_month_day date{day};
+  const hh_mm_ss clock{time - day};
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(), "%04d-%02u-%02u %02ld:%02ld:%02lld UTC",
+                static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()), static_cast<long>(clock.hours().count()),
+                static_cast<long>(clock.minutes().count()),
+                static_cast<long long>(clock.seconds().count()));
   return text.data();
 }
 

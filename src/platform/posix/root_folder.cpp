@@ -18,7 +18,8 @@
 namespace platform {
 namespace {
 
-static_assert(kLeadsOutside < 0 && kNotARegularFile < 0, "the system's error numbers are positive");
+static_assert(kLeadsOutside < 0 && kNotARegularFile < 0 && kInUse < 0,
+              "the system's error numbers are positive");
 
 // The kernel refuses a resolution with EAGAIN when a rename elsewhere in the
 // file system raced with it; a few more tries get through unless something
@@ -94,7 +95,8 @@ RootFolder RootFolder::Open(const std::filesystem::path& folder) {
 }
 
 FileHandle RootFolder::OpenForReading(const std::filesystem::path& relative) const {
-  FileHandle file = OpenBeneath(static_cast<int>(handle_), relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  FileHandle file =
+      OpenBeneath(static_cast<int>(handle_), relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (!file.IsOpen()) return file;
   struct stat info {};
   if (::fstat(Descriptor(file), &info) != 0) return FileHandle::Adopt(kNoHandle, errno);
@@ -105,8 +107,8 @@ FileHandle RootFolder::OpenForReading(const std::filesystem::path& relative) con
 }
 
 FileHandle RootFolder::OpenForWriting(const std::filesystem::path& relative, bool append) const {
-  return OpenBeneath(static_cast<int>(handle_), relative, O_WRONLY | O_CREAT | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC),
-                     0666);
+  return OpenBeneath(static_cast<int>(handle_), relative,
+                     O_WRONLY | O_CREAT | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC), 0666);
 }
 
 int RootFolder::FindFolder(const std::filesystem::path& relative) const {
@@ -198,7 +200,8 @@ int RootFolder::FlushWrites() const {
 }
 
 FileHandle RootFolder::Lock(const std::string& lockFileName) const {
-  FileHandle file = OpenBeneath(static_cast<int>(handle_), lockFileName, O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
+  FileHandle file =
+      OpenBeneath(static_cast<int>(handle_), lockFileName, O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
   if (file.IsOpen() && ::flock(Descriptor(file), LOCK_EX | LOCK_NB) != 0) {
     return FileHandle::Adopt(kNoHandle, errno);
   }
@@ -331,6 +334,7 @@ void PendingFile::Abandon() {
 std::u16string SystemErrorText(int error) {
   if (error == kLeadsOutside) return u"it leads outside the client folder";
   if (error == kNotARegularFile) return u"it is not a regular file";
+  if (error == kInUse) return u"it is in use by another program";
   return Utf8ToUtf16(std::strerror(error));
 }
 
