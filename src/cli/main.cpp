@@ -6,8 +6,6 @@
 // an invalid manifest, a digest mismatch, a refused signed release, an
 // escaped exception).
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "engine/run/downloader_thread.h"
 #include "engine/run/state_file.h"
 #include "platform/code_page.h"
+#include "platform/console.h"
 #include "platform/exception.h"
 #include "platform/resources.h"
 #include "platform/root_folder.h"
@@ -40,8 +39,9 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   platform::SetApplicationTitle(u"update-cli");
+  platform::PrepareConsoleOutput();
   std::string error;
-  const auto line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+  const auto line = ParseCommandLine(platform::CommandLineArguments(argc, argv), error);
   if (!line) return Fail(error + "\n" + kUsage);
   if (line->help) {
     std::fputs(kUsage, stdout);
@@ -49,7 +49,10 @@ int main(int argc, char** argv) {
   }
 
   std::error_code ignored;
-  const std::filesystem::path clientRoot = std::filesystem::absolute(line->clientRoot, ignored);
+  // The folder's name is UTF-8: a path made from a plain string would read it
+  // in the system's narrow encoding, which on Windows is not UTF-8.
+  const std::filesystem::path clientRoot = std::filesystem::absolute(
+      std::u8string(line->clientRoot.begin(), line->clientRoot.end()), ignored);
   if (!std::filesystem::is_directory(clientRoot)) {
     return Fail("no such folder: " + line->clientRoot);
   }
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
     return Fail(readError.what());
   }
 
-  ConsoleWindow window(::isatty(STDERR_FILENO) == 1);
+  ConsoleWindow window(platform::StandardErrorIsTerminal());
   settings.binding = &window;
   TDownloaderThread worker(settings, storedTimestamp);
   worker.Start();
