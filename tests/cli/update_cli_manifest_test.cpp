@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/php_server.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "support/test_site.h"
 
 namespace {
 
@@ -47,6 +51,32 @@ TEST_F(UpdateCliManifest, MalformedManifestIsReportedWithTheParsersDescription) 
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "Downloading updates list\n");
   EXPECT_EQ(run.err, "Error in XML file!: Error parsing start element tag\n");
+  ExpectStateFileUntouched();
+}
+
+// Both files are published and could be fetched; a Windows player's folder
+// can hold only one of them, so no player gets either.
+TEST_F(UpdateCliManifest, PathsThatDifferOnlyInLetterCaseAreRefusedAndNothingIsWritten) {
+  TestSite site;
+  site.Add({.path = "Maps\\A.pak", .content = "upper"});
+  site.Add({.path = "maps\\a.pak", .content = "lower"});
+  site.Publish();
+  PhpServer server(site.root());
+
+  const ProgramResult run = Update(server.BaseAddress());
+
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "Downloading updates list\n");
+  EXPECT_EQ(run.err,
+            "Error in XML file!: Invalid paths (one name in two letter cases): "
+            "\"Maps\\A.pak\" and \"maps\\a.pak\"\n");
+  std::vector<std::filesystem::path> written;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(client_.path())) {
+    written.push_back(item.path().lexically_relative(client_.path()));
+  }
+  std::ranges::sort(written);
+  // Beside data.dat only the lock the run holds on the folder.
+  EXPECT_EQ(written, (std::vector<std::filesystem::path>{".update.lock", "data.dat"}));
   ExpectStateFileUntouched();
 }
 

@@ -204,6 +204,68 @@ TEST_F(MakeManifestTest, LinkedFilesAreListedWhileDanglingLinksAndBackslashNames
   ExpectDescribes(Entry("real.txt"), "real.txt");
 }
 
+struct RefusedTree {
+  const char* name;
+  std::vector<std::string> files;  // besides data/ok.dat
+  std::string error;
+};
+
+void PrintTo(const RefusedTree& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RefusedClientTree : public MakeManifestTest,
+                          public testing::WithParamInterface<RefusedTree> {};
+
+// Every launcher would refuse the manifest, so nothing is published and the
+// operator is told which file to rename.
+TEST_P(RefusedClientTree, FileWhosePathLaunchersRefuseStopsThePublishing) {
+  WriteClientFile("data/ok.dat", "ok");
+  for (const std::string& file : GetParam().files) WriteClientFile(file, "content");
+
+  const ProgramResult result = Run();
+
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "error: " + GetParam().error + "\n");
+  EXPECT_FALSE(fs::exists(Output("files.xml")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, RefusedClientTree,
+    testing::Values(
+        RefusedTree{"DeviceName",
+                    {"maps/com1.log"},
+                    "cannot publish maps/com1.log: launchers refuse its path (a device name on "
+                    "Windows)"},
+        RefusedTree{"DeviceFolder",
+                    {"Aux/a.dat"},
+                    "cannot publish Aux/a.dat: launchers refuse its path (a device name on "
+                    "Windows)"},
+        RefusedTree{"Colon",
+                    {"notes.txt:v2"},
+                    "cannot publish notes.txt:v2: launchers refuse its path (a colon in a name)"},
+        RefusedTree{"TrailingDot",
+                    {"readme."},
+                    "cannot publish readme.: launchers refuse its path (a name ending in a dot or "
+                    "a space)"},
+        RefusedTree{"LetterCase",
+                    {"Maps/a.pak", "maps/b.pak"},
+                    "cannot publish both Maps/a.pak and maps/b.pak: launchers refuse their paths "
+                    "(one name in two letter cases)"}),
+    [](const testing::TestParamInfo<RefusedTree>& info) { return info.param.name; });
+
+TEST_F(MakeManifestTest, LauncherWhoseNameLaunchersRefuseStopsThePublishing) {
+  WriteClientFile("data/ok.dat", "ok");
+  const fs::path launcher = folder_.Write("aux.exe", "launcher program");
+
+  const ProgramResult result = Run({"--launcher", launcher.string(), "--allow-unconfigured"});
+
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "error: cannot publish " + launcher.string() +
+                            ": launchers refuse its path (a device name on Windows)\n");
+  EXPECT_FALSE(fs::exists(Output("files.xml")));
+}
+
 TEST_F(MakeManifestTest, OutputFolderInsideTheClientFolderIsRefused) {
   WriteClientFile("a.dat", "a");
   const ProgramResult result = RunProgram(

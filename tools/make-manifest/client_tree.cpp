@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "engine/manifest/manifest_codec.h"
+#include "engine/manifest/path_clash.h"
+#include "engine/manifest/path_rules.h"
 #include "platform/code_page.h"
 #include "platform/exception.h"
 #include "report.h"
@@ -27,6 +31,34 @@ bool IsUsableName(const std::string& name) {
   return platform::Utf16ToUtf8(platform::Utf8ToUtf16(name)) == name;
 }
 
+// A path that launchers refuse makes the whole manifest invalid for every
+// player, so it stops the publishing rather than being left out: a client
+// without one of its files is no better, and the operator renames the file.
+void CheckPublishable(const std::string& manifestPath, const std::string& shown) {
+  const std::optional<std::u16string_view> fault = PathFault(platform::Utf8ToUtf16(manifestPath));
+  if (fault) {
+    throw platform::Exception("cannot publish " + shown + ": launchers refuse its path (" +
+                              platform::Utf16ToUtf8(*fault) + ")");
+  }
+}
+
+std::string Shown(std::u16string_view manifestPath) {
+  return SlashPath(platform::Utf16ToUtf8(manifestPath));
+}
+
+// files holds publishable paths only.
+void CheckNoClash(const std::vector<SourceFile>& files) {
+  PathClashFinder clashes;
+  for (const SourceFile& file : files) {
+    const std::optional<PathClash> clash = clashes.Add(platform::Utf8ToUtf16(file.manifestPath));
+    if (clash) {
+      throw platform::Exception("cannot publish both " + Shown(clash->first) + " and " +
+                                Shown(clash->second) + ": launchers refuse their paths (" +
+                                platform::Utf16ToUtf8(clash->reason) + ")");
+    }
+  }
+}
+
 std::int64_t ModifiedNs(const struct stat& info) {
   return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
 }
@@ -44,6 +76,7 @@ class TreeWalker {
     std::sort(files_.begin(), files_.end(), [](const SourceFile& a, const SourceFile& b) {
       return a.manifestPath < b.manifestPath;
     });
+    CheckNoClash(files_);
     return std::move(files_);
   }
 
@@ -92,8 +125,10 @@ class TreeWalker {
       }
       WalkFolder(location, relative, info);
     } else if (S_ISREG(info.st_mode)) {
-      files_.push_back({ManifestPath(relative.generic_string()), location,
-                        static_cast<std::uint64_t>(info.st_size), ModifiedNs(info)});
+      std::string manifestPath = ManifestPath(shown);
+      CheckPublishable(manifestPath, shown);
+      files_.push_back({std::move(manifestPath), location, static_cast<std::uint64_t>(info.st_size),
+                        ModifiedNs(info)});
     } else {
       ReportWarning("skipped " + shown + ": not a regular file");
     }
@@ -114,6 +149,7 @@ SourceFile DescribeFile(const fs::path& file, std::string manifestPath) {
   if (!IsUsableName(manifestPath)) {
     throw platform::Exception("the name of " + file.string() + " cannot be a manifest path");
   }
+  CheckPublishable(manifestPath, file.string());
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0) ThrowSystemFailure("cannot read", file, errno);
   if (!S_ISREG(info.st_mode)) throw platform::Exception("not a regular file: " + file.string());

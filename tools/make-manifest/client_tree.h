@@ -15,12 +15,16 @@ struct SourceFile {
 
 // Every regular file below folder, links to files and folders followed,
 // sorted by manifest path (byte order). Dangling links, link loops, special
-// files and names that cannot be manifest paths are reported as warnings and
-// left out. Throws platform::Exception when a folder cannot be listed.
+// files and names that cannot be written into a manifest are reported as
+// warnings and left out. Throws platform::Exception when a folder cannot be
+// listed, and for a file whose path launchers refuse (engine/manifest's
+// path_rules.h) or that clashes with another's (path_clash.h): the operator
+// must rename it.
 std::vector<SourceFile> ListClientFiles(const std::filesystem::path& folder);
 
 // One named file (links followed). Throws platform::Exception when it is
-// not a readable regular file or its name cannot be a manifest path.
+// not a readable regular file or its name cannot be a manifest path or is one
+// that launchers refuse.
 SourceFile DescribeFile(const std::filesystem::path& file, std::string manifestPath);
 
 // Where the compressed form of a manifest path lies in the output tree.

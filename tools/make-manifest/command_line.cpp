@@ -56,9 +56,12 @@ Options:
 
 Links are followed; dangling links, special files and names that cannot be
 manifest paths (holding "\" or control characters, or not UTF-8) are reported
-and left out. The summary line counts the .bz2 files of the tree, the
-launcher's included, those compressed in this run, those removed, and the
-bytes of the whole tree.
+and left out. A path that launchers would refuse stops the run, naming the
+file to rename: a Windows device name ("nul", "Aux.txt", "com1.log"), a colon,
+a name ending in a dot or a space, or a name that differs from another's only
+in letter case ("Maps/a.pak" and "maps/b.pak"). The summary line counts the
+.bz2 files of the tree, the launcher's included, those compressed in this run,
+those removed, and the bytes of the whole tree.
 
 Exit status: 0 on success, 1 when the manifest could not be built, 2 for a
 wrong command line.

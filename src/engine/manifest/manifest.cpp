@@ -9,8 +9,9 @@
 
 #include "engine/manifest/manifest_body.h"
 #include "engine/manifest/manifest_codec.h"
+#include "engine/manifest/path_clash.h"
+#include "engine/manifest/path_rules.h"
 #include "engine/manifest/text_conversion.h"
-#include "platform/client_path.h"
 #include "platform/code_page.h"
 #include "platform/exception.h"
 #include "platform/message_box.h"
@@ -66,13 +67,20 @@ void ReportInvalid(const std::u16string& text) {
   platform::ShowMessage(text, kErrorCaption, platform::MessageIcon::Error);
 }
 
-// The one place where a manifest naming a file outside the client folder is
-// refused: no file may be read or written for such a path, so the whole
-// manifest is rejected before anything of it is used.
-bool RefuseOutsidePath(const File& entry) {
-  if (platform::StaysInsideRoot(entry.path)) return false;
-  ReportInvalid(u"Invalid path (outside the client folder): " + entry.path);
+// The one place where a manifest naming a path that is no usable entry path
+// (outside the client folder, or a name Windows misreads) is refused: no file
+// may be read or written for such a path, so the whole manifest is rejected
+// before anything of it is used.
+bool RefuseInvalidPath(const File& entry) {
+  const std::optional<std::u16string_view> fault = PathFault(entry.path);
+  if (!fault) return false;
+  ReportInvalid(u"Invalid path (" + std::u16string(*fault) + u"): " + entry.path);
   return true;
+}
+
+void ReportClash(const PathClash& clash) {
+  ReportInvalid(u"Invalid paths (" + std::u16string(clash.reason) + u"): \"" + clash.first +
+                u"\" and \"" + clash.second + u"\"");
 }
 
 }  // namespace
@@ -98,7 +106,7 @@ bool ParseManifest(std::string_view body, ManifestSet& manifest, File& self) {
   File newSelf;
   if (node && IsNamed(node, "self")) {
     newSelf = ReadSelf(node);
-    if (RefuseOutsidePath(newSelf)) return false;
+    if (RefuseInvalidPath(newSelf)) return false;
     if (newSelf.size < -1) {  // -1 stands for an absent size
       ReportInvalid(u"Invalid size (negative): " + newSelf.path);
       return false;
@@ -107,9 +115,11 @@ bool ParseManifest(std::string_view body, ManifestSet& manifest, File& self) {
   }
   ManifestSet accepted;
   std::int64_t total = 0;  // what the entries would make the run receive at most
+  PathClashFinder clashes;
+  std::optional<PathClash> clash;  // the first; reported once every entry passed its own checks
   for (; node; node = node.next_sibling()) {
     File entry = ReadEntry(node);
-    if (RefuseOutsidePath(entry)) return false;
+    if (RefuseInvalidPath(entry)) return false;
     if (entry.size < 0) {
       ReportInvalid(u"Invalid size (negative): " + entry.path);
       return false;
@@ -118,9 +128,16 @@ bool ParseManifest(std::string_view body, ManifestSet& manifest, File& self) {
       ReportInvalid(u"Invalid sizes (their sum is too large): " + entry.path);
       return false;
     }
-    // An entry whose path equals one already present (ignoring case) is
-    // dropped: the first in document order stays.
+    if (!clash) clash = clashes.Add(entry.path);
+    // An entry whose path the set holds already is dropped, the first in
+    // document order staying: the same path twice, or a spelling that the
+    // set's order sees as the same and the clash check does not (case pairs
+    // beyond the Latin, Greek and Cyrillic letters).
     accepted.insert(std::move(entry));
+  }
+  if (clash) {
+    ReportClash(*clash);
+    return false;
   }
 
   // Nothing of the previous manifest is replaced before the whole document

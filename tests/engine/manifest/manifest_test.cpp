@@ -88,10 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
 </anything>)",
                      {{"a.txt", false, false, 10, 0}},
                      {}},
-        AcceptedCase{"CaseEqualPathsKeepTheFirstInDocumentOrder",
+        AcceptedCase{"TheSamePathTwiceKeepsTheFirstInDocumentOrder",
                      R"(<files>
   <file path="Data\A.txt" hash="00112233445566778899aabbccddeeff" size="5"/>
-  <critical path="data\a.TXT" hash="00112233445566778899aabbccddeeff" size="9"/>
+  <critical path="Data\A.txt" hash="00112233445566778899aabbccddeeff" size="9"/>
 </files>)",
                      {{"Data\\A.txt", false, false, 5, 0}},
                      {}},
@@ -179,15 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {}},
         AcceptedCase{"DotsInsideNamesStayInsideTheClientFolder",
                      R"(<files>
-  <self path="..." hash="00112233445566778899aabbccddeeff"/>
+  <self path="..a" hash="00112233445566778899aabbccddeeff"/>
   <file path="a..b" hash="00112233445566778899aabbccddeeff" size="1"/>
-  <file path="x\...\y" hash="00112233445566778899aabbccddeeff" size="1"/>
   <file path=".\z" hash="00112233445566778899aabbccddeeff" size="1"/>
 </files>)",
-                     {{".\\z", false, false, 1, 0},
-                      {"a..b", false, false, 1, 0},
-                      {"x\\...\\y", false, false, 1, 0}},
-                     {"...", false, false, -1, 0}},
+                     {{".\\z", false, false, 1, 0}, {"a..b", false, false, 1, 0}},
+                     {"..a", false, false, -1, 0}},
         AcceptedCase{"EntryWithoutPath",
                      R"(<files><file hash="00112233445566778899aabbccddeeff" size="1"/></files>)",
                      {{"", false, false, 1, 0}},
@@ -318,9 +315,12 @@ std::string OneEntry(const std::string& path) {
          "\" hash=\"00112233445566778899aabbccddeeff\" size=\"1\"/></files>";
 }
 
+RefusedCase InvalidPath(const char* name, const std::string& path, const std::string& fault) {
+  return {name, OneEntry(path), "Error in XML file!: Invalid path (" + fault + "): " + path};
+}
+
 RefusedCase OutsidePath(const char* name, const std::string& path) {
-  return {name, OneEntry(path),
-          "Error in XML file!: Invalid path (outside the client folder): " + path};
+  return InvalidPath(name, path, "outside the client folder");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,12 +350,47 @@ INSTANTIATE_TEST_SUITE_P(
         OutsidePath("ParentFolderItself", ".."), OutsidePath("LeadingBackslash", "\\abs"),
         OutsidePath("LeadingSlash", "/abs"), OutsidePath("NetworkShare", "\\\\server\\share\\x"),
         OutsidePath("DriveLetter", "C:\\x"), OutsidePath("DriveRelative", "c:x"),
+        OutsidePath("LongPathPrefix", "\\\\?\\C:\\x"), OutsidePath("DeviceNamespace", "\\\\.\\nul"),
+        InvalidPath("DeviceName", "nul", "a device name on Windows"),
+        InvalidPath("DeviceNameWithExtensionsInAFolder", "maps\\Con.tar.gz",
+                    "a device name on Windows"),
+        InvalidPath("SuperscriptPort", "COM\xC2\xB9.log", "a device name on Windows"),
+        InvalidPath("AlternateDataStream", "a.txt:stream", "a colon in a name"),
+        InvalidPath("TrailingDot", "readme.", "a name ending in a dot or a space"),
+        InvalidPath("FolderOfDots", "x\\...\\y", "a name ending in a dot or a space"),
+        InvalidPath("TrailingSpaceOfAFolder", "maps \\a.pak", "a name ending in a dot or a space"),
+        RefusedCase{"SelfWithADeviceName", R"(<files>
+  <self path="AUX.exe" hash="00112233445566778899aabbccddeeff" size="2"/>
+</files>)",
+                    "Error in XML file!: Invalid path (a device name on Windows): AUX.exe"},
+        // On Windows both name one file; the Linux launcher refuses them too,
+        // so a manifest behaves alike for every player.
+        RefusedCase{"PathsThatDifferOnlyInLetterCase", R"(<files>
+  <file path="Data\A.txt" hash="00112233445566778899aabbccddeeff" size="5"/>
+  <critical path="data\a.TXT" hash="00112233445566778899aabbccddeeff" size="9"/>
+</files>)",
+                    "Error in XML file!: Invalid paths (one name in two letter cases): "
+                    "\"Data\\A.txt\" and \"data\\a.TXT\""},
+        RefusedCase{"FoldersThatDifferOnlyInLetterCase", R"(<files>
+  <file path="Maps/a.pak" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <file path="b.pak" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <file path="maps/b.pak" hash="00112233445566778899aabbccddeeff" size="1"/>
+</files>)",
+                    "Error in XML file!: Invalid paths (one name in two letter cases): "
+                    "\"Maps/a.pak\" and \"maps/b.pak\""},
+        RefusedCase{"OneFileInTwoSpellings", R"(<files>
+  <file path="maps\a.pak" hash="00112233445566778899aabbccddeeff" size="1"/>
+  <file path="maps/a.pak" hash="00112233445566778899aabbccddeeff" size="1"/>
+</files>)",
+                    "Error in XML file!: Invalid paths (two spellings of one file): "
+                    "\"maps\\a.pak\" and \"maps/a.pak\""},
         RefusedCase{
             "SelfOutsideTheClientFolder", R"(<files>
   <self path="..\Launcher.exe" hash="00112233445566778899aabbccddeeff" size="2"/>
 </files>)",
             "Error in XML file!: Invalid path (outside the client folder): ..\\Launcher.exe"},
-        // Valid entries before it are not kept either; a duplicate is refused too.
+        // Valid entries before it are not kept either; an entry's own fault is
+        // reported before the clash of two entries ("a" and "A").
         RefusedCase{"OutsidePathAfterValidEntries", R"(<files>
   <self path="L.exe" hash="00112233445566778899aabbccddeeff" size="2"/>
   <file path="a" hash="00112233445566778899aabbccddeeff" size="1"/>
