@@ -34,8 +34,13 @@ void Fold(std::u16string_view text, std::u16string& out) {
     // Simple case mappings keep the length, so the text is mapped in place.
     if (LCMapStringEx(LOCALE_NAME_INVARIANT, mapping, text16, length, text16, length, nullptr,
                       nullptr, 0) != length) {
-      return;
+      break;
     }
+  }
+  // The capital sharp s (Unicode 5.1) is missing from older case tables
+  // (Wine's among them): it folds to the small one here.
+  for (char16_t& c : out) {
+    if (c == u'\u1e9e') c = u'\u00df';
   }
 }
 
