@@ -1,6 +1,7 @@
 #include "platform/client_path.h"
 
 #include "platform/code_page.h"
+#include "platform/utf8_path.h"
 
 namespace platform {
 namespace {
@@ -35,7 +36,7 @@ std::u16string WithSlashes(std::u16string_view manifestPath) {
 std::filesystem::path ResolveClientPath(const std::filesystem::path& root,
                                         std::u16string_view manifestPath) {
   if (manifestPath.empty()) return root;
-  return root / Utf16ToUtf8(WithSlashes(manifestPath));
+  return root / PathFromUtf8(Utf16ToUtf8(WithSlashes(manifestPath)));
 }
 
 }  // namespace platform

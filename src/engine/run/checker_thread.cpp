@@ -11,6 +11,7 @@
 #include "platform/code_page.h"
 #include "platform/file.h"
 #include "platform/message_box.h"
+#include "platform/utf8_path.h"
 
 TCheckerThread::TCheckerThread(WindowBinding& totalBar, std::mutex& lock, std::uint32_t& nextIndex,
                                std::vector<File>& list, const platform::RootFolder& root,
@@ -61,14 +62,14 @@ void TCheckerThread::Execute() {
     if (!IsCurrent(entry)) continue;
     // Bytes a broken run saved for a large entry are of no more use.
     if (entry.size > kLargeEntrySize) {
-      root_.Remove(platform::Utf16ToUtf8(platform::WithSlashes(entry.path)) + kSavedStreamSuffix);
+      root_.Remove(platform::ResolveClientPath({}, entry.path) += kSavedStreamSuffix);
     }
     entry.size = 0;
   }
 }
 
 bool TCheckerThread::IsCurrent(const File& entry) {
-  const std::filesystem::path relative = platform::Utf16ToUtf8(platform::WithSlashes(entry.path));
+  const std::filesystem::path relative = platform::ResolveClientPath({}, entry.path);
   // A path that leads outside the root counts as missing: the download then
   // refuses to write there and says why. A folder in the way is no file.
   unsigned mode = 0;
@@ -81,8 +82,8 @@ bool TCheckerThread::IsCurrent(const File& entry) {
     // read, so that it cannot hold the check up; it is downloaded.
     if (!file.IsOpen() && file.Error() == platform::kNotARegularFile) return false;
     if (!file.IsOpen()) {
-      platform::ShowMessage(platform::Utf8ToUtf16((root_.path() / relative).string()) + u"\n" +
-                                platform::SystemErrorText(file.Error()),
+      platform::ShowMessage(platform::Utf8ToUtf16(platform::PathToUtf8(root_.path() / relative)) +
+                                u"\n" + platform::SystemErrorText(file.Error()),
                             platform::DecimalText(file.Error()), platform::MessageIcon::None);
       return false;
     }

@@ -131,7 +131,7 @@ void PrepareDirectories(UpdateRun& run, const std::vector<File>& list) {
     }
   }
   for (const std::u16string& folder : folders) {
-    const std::filesystem::path relative = platform::Utf16ToUtf8(platform::WithSlashes(folder));
+    const std::filesystem::path relative = platform::ResolveClientPath({}, folder);
     int error = run.root.FindFolder(relative);
     if (error == 0) continue;
     if (error != platform::kLeadsOutside) error = run.root.CreateFolder(relative);
@@ -151,8 +151,7 @@ bool DownloadFiles(UpdateRun& run, std::vector<File>& list) {
   }
 
   const std::filesystem::path gameFolder =
-      std::filesystem::path(platform::Utf16ToUtf8(platform::WithSlashes(run.settings.gamePath)))
-          .parent_path();
+      platform::ResolveClientPath({}, run.settings.gamePath).parent_path();
   if (run.root.CreateFolders(gameFolder) != 0) {
     run.Report(u"Nie utworzono dla run_custom", u"", MessageIcon::Error);
   }

@@ -20,6 +20,7 @@
 #include "engine/run/update_run.h"
 #include "platform/code_page.h"
 #include "platform/exception.h"
+#include "platform/utf8_path.h"
 
 TDownloaderThread::TDownloaderThread(DownloadSettings runSettings, double& storedTimestamp)
     : settings(std::move(runSettings)), storedTimestampRef_(storedTimestamp) {
@@ -67,7 +68,7 @@ void TDownloaderThread::Execute() {
   // process that holds it, however that process ends.
   const platform::FileHandle lock = run.root.Lock(kLockFileName);
   if (!lock.IsOpen()) {
-    const std::u16string folder = platform::Utf8ToUtf16(settings.clientRoot.string());
+    const std::u16string folder = platform::Utf8ToUtf16(platform::PathToUtf8(settings.clientRoot));
     run.Report(lock.Error() == EWOULDBLOCK
                    ? u"Another update of this folder is running: " + folder
                    : folder + u": " + platform::SystemErrorText(lock.Error()),

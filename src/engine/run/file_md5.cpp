@@ -4,6 +4,7 @@
 #include "platform/file.h"
 #include "platform/md5.h"
 #include "platform/message_box.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ constexpr std::size_t kBlockSize = 65536;
 bool ComputeFileMd5(const std::filesystem::path& path, std::array<std::uint8_t, 16>& digest) {
   platform::FileHandle file = platform::FileHandle::OpenForReading(path);
   if (!file.IsOpen()) {
-    platform::ShowMessage(platform::Utf8ToUtf16(path.string()), platform::DecimalText(file.Error()),
-                          platform::MessageIcon::None);
+    platform::ShowMessage(platform::Utf8ToUtf16(platform::PathToUtf8(path)),
+                          platform::DecimalText(file.Error()), platform::MessageIcon::None);
     return false;
   }
   return ComputeMd5(file, digest);

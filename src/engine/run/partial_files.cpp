@@ -8,6 +8,7 @@
 #include "engine/transfer/stream_writer.h"
 #include "platform/client_path.h"
 #include "platform/code_page.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ void PartialFiles::Sweep(const std::vector<File>& entries, const File& self) {
       ++name;
       continue;
     }
-    if (!entryPaths.contains(*name) && name->ends_with(kPart)) root_.Remove(*name);
+    if (!entryPaths.contains(*name) && name->ends_with(kPart))
+      root_.Remove(platform::PathFromUtf8(*name));
     name = names_.erase(name);
   }
   if (names_.size() != listed) Save();

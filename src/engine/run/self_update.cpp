@@ -18,11 +18,12 @@
 #include "platform/file.h"
 #include "platform/process.h"
 #include "platform/update_script.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
 std::filesystem::path Relative(const std::u16string& manifestPath) {
-  return platform::Utf16ToUtf8(platform::WithSlashes(manifestPath));
+  return platform::ResolveClientPath({}, manifestPath);
 }
 
 bool IsCurrent(const UpdateRun& run, const File& self) {
@@ -43,9 +44,10 @@ void Restart(UpdateRun& run, const File& self) {
   const std::filesystem::path launcher = platform::ResolveClientPath({}, self.path);
   platform::UpdateScriptPlan plan;
   plan.processId = platform::CurrentProcessId();
-  plan.runningFileName = run.settings.launcherPath.filename().string();
+  plan.runningFileName = platform::PathToUtf8(run.settings.launcherPath.filename());
   plan.launcher = launcher;
-  plan.replacementExists = platform::FileExists(folder / (launcher.string() + ".new"));
+  plan.replacementExists =
+      platform::FileExists(folder / (std::filesystem::path(launcher) += ".new"));
   const std::string text = platform::ComposeUpdateScript(plan);
   // The new launcher goes to the disk before the script that swaps it in:
   // after a power cut the player has the old launcher or the new one.

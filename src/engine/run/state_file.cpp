@@ -10,6 +10,7 @@
 #include "platform/exception.h"
 #include "platform/file.h"
 #include "platform/process.h"
+#include "platform/utf8_path.h"
 
 static_assert(std::endian::native == std::endian::little, "data.dat holds a little-endian double");
 
@@ -26,7 +27,7 @@ double ReadStoredTimestamp(const platform::RootFolder& root,
   platform::FileHandle file = root.OpenForReading(stateFile);
   // Nothing there, or a file where a folder of the path should be.
   if (!file.IsOpen() && (file.Error() == ENOENT || file.Error() == ENOTDIR)) return 0.0;
-  const std::string shown = (root.path() / stateFile).string();
+  const std::string shown = platform::PathToUtf8(root.path() / stateFile);
   if (!file.IsOpen()) {
     throw platform::Exception("Cannot open file \"" + shown + "\". System error " +
                               std::to_string(file.Error()));

@@ -7,6 +7,7 @@
 #include "engine/binding/window_binding.h"
 #include "platform/code_page.h"
 #include "platform/counter.h"
+#include "platform/utf8_path.h"
 
 unsigned DecodeWorkers(const DownloadSettings& settings) {
   if (settings.decodeWorkers != 0) return settings.decodeWorkers;
@@ -41,7 +42,7 @@ void UpdateRun::Report(const std::u16string& text, const std::u16string& caption
 }
 
 std::u16string UpdateRun::LauncherFileName() const {
-  return platform::Utf8ToUtf16(settings.launcherPath.filename().string());
+  return platform::Utf8ToUtf16(platform::PathToUtf8(settings.launcherPath.filename()));
 }
 
 void UpdateRun::FailUpdate(const std::u16string& text) {

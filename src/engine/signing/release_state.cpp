@@ -7,6 +7,7 @@
 #include "platform/exception.h"
 #include "platform/file.h"
 #include "platform/process.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr std::size_t kLongestFile = 32;
 
 [[noreturn]] void Fail(const std::string& what, const platform::RootFolder& root,
                        const std::filesystem::path& releaseFile, int error) {
-  throw platform::Exception(what + " \"" + (root.path() / releaseFile).string() + "\"" +
+  throw platform::Exception(what + " \"" + platform::PathToUtf8(root.path() / releaseFile) + "\"" +
                             (error != 0 ? ". System error " + std::to_string(error) : ""));
 }
 

@@ -75,7 +75,7 @@ std::int64_t StreamWriter::EntryBytesIn() const {
 std::filesystem::path StreamWriter::TargetOf(const File& entry) const {
   std::u16string path = entry.path;
   if (firstPending_ && &entry == current_ && path == launcherName_) path += u".new";
-  return platform::Utf16ToUtf8(platform::WithSlashes(path));
+  return platform::ResolveClientPath({}, path);
 }
 
 StreamOutcome StreamWriter::OpenCurrent(Listener& listener) {

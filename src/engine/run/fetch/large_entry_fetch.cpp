@@ -21,7 +21,7 @@ constexpr long kPartialContent = 206;
 constexpr long kRangeNotSatisfiable = 416;
 
 std::filesystem::path SavedPath(const File& entry) {
-  return platform::Utf16ToUtf8(platform::WithSlashes(entry.path)) + kSavedStreamSuffix;
+  return platform::ResolveClientPath({}, entry.path) += kSavedStreamSuffix;
 }
 
 // The value of a header line named `name` (lower case, with ":"), or nothing.
