@@ -34,6 +34,9 @@ constexpr ACCESS_MASK kFolderAccess =
 constexpr int kInUseTries = 10;
 constexpr DWORD kInUsePauseMs = 100;
 
+// The native information class of a rename (FileRenameInformation).
+constexpr int kFileRenameInformation = 10;
+
 struct NativeOpen {
   ACCESS_MASK access = 0;
   ULONG share = kShareAll;
@@ -113,7 +116,16 @@ FileHandle OpenBeneath(HANDLE root, const std::filesystem::path& relative, const
   if (!SplitNames(relative, names)) return FileHandle::Adopt(kNoHandle, kLeadsOutside);
   const std::wstring rootPath = FinalPath(root);
   if (rootPath.empty()) return FileHandle::Adopt(kNoHandle, ErrorFromWindows(GetLastError()));
-  if (names.empty()) return KeepBeneath(OpenName(root, L"", last), rootPath);
+  if (names.empty()) {
+    // The root itself, which the native open takes no empty name for.
+    if ((last.options & FILE_DIRECTORY_FILE) == 0) return FileHandle::Adopt(kNoHandle, EISDIR);
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), root, GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+      return FileHandle::Adopt(kNoHandle, ErrorFromWindows(GetLastError()));
+    }
+    return AdoptHandle(copy, 0);
+  }
   FileHandle folder;
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
     const HANDLE from = folder.IsOpen() ? HandleOf(folder) : root;
@@ -154,7 +166,9 @@ bool DeleteOnClose(const FileHandle& file) {
                                     sizeof disposition) != 0;
 }
 
-// Renames an open file to `name` in `folder`, over what is there.
+// Renames an open file to `name` in `folder`, over what is there: the native
+// call, since SetFileInformationByHandle takes the name for a DOS path on
+// some systems and drops the folder. The Windows error, or ERROR_SUCCESS.
 DWORD RenameInto(const FileHandle& file, HANDLE folder, const std::wstring& name) {
   std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -162,11 +176,11 @@ DWORD RenameInto(const FileHandle& file, HANDLE folder, const std::wstring& name
   rename->RootDirectory = folder;
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, name.data(), name.size() * sizeof(wchar_t));
-  if (SetFileInformationByHandle(HandleOf(file), FileRenameInfo, rename,
-                                 static_cast<DWORD>(buffer.size()))) {
-    return ERROR_SUCCESS;
-  }
-  return GetLastError();
+  IO_STATUS_BLOCK io{};
+  const NTSTATUS status =
+      NtSetInformationFile(HandleOf(file), &io, rename, static_cast<ULONG>(buffer.size()),
+                           static_cast<FILE_INFORMATION_CLASS>(kFileRenameInformation));
+  return status < 0 ? RtlNtStatusToDosError(status) : ERROR_SUCCESS;
 }
 
 }  // namespace
