@@ -25,6 +25,7 @@ class IgnoringListener final : public StreamWriter::Listener {
  public:
   void EntryStarted(const File& /*entry*/, bool /*first*/) override {}
   void EntryFinished(const File& /*entry*/, DigestCheck /*check*/) override {}
+  void EntryNotReplaced(const File& /*entry*/, int /*error*/) override {}
 };
 
 const platform::RootFolder& FuzzRoot() {

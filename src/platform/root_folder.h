@@ -157,6 +157,10 @@ class PendingFile {
 // "it leads outside the client folder".
 std::u16string SystemErrorText(int error);
 
+// SystemErrorText, and for kInUse the programs that hold the file open where
+// the system can tell ("it is in use by another program: game.exe").
+std::u16string FileErrorText(int error, const std::filesystem::path& file);
+
 // The exception for a file that could not be written or put on the disk:
 // "<what> \"<path>\". System error <number> (<words>)".
 Exception FileFailure(std::string_view what, const std::filesystem::path& path, int error);

@@ -129,19 +129,20 @@ void TDownloaderThread::Run(UpdateRun& run) {
   partial.Record(list, run.LauncherFileName());
   if (!DownloadFiles(run, list)) return EndProcess(run, 0);
   partial.Clear();
-  if (signedOnly && run.hashMismatch) {
-    // A signed release names exactly these bytes: anything else failed the update.
+  if ((signedOnly && run.hashMismatch) || run.entryNotReplaced) {
+    // A signed release names exactly these bytes: anything else failed the
+    // update. A file a running program kept from being replaced failed it too.
     run.SetStatus(text_id::kCouldNotUpdate);
     run.Binding().ApplyFields(run.fields);
   }
   // A run in which an entry failed its digest check leaves data.dat alone, so
   // that the next quick check still takes the damaged file for outdated.
-  if (!run.hashMismatch && newest && *newest > storedTimestampRef_) {
+  if (!run.hashMismatch && !run.entryNotReplaced && newest && *newest > storedTimestampRef_) {
     FlushWrittenFiles(run.root);
     WriteStoredTimestamp(run.root, StateFilePath({}, settings.gamePath), *newest);
     storedTimestampRef_ = *newest;
   }
-  inStep_ = !run.hashMismatch;
+  inStep_ = !run.hashMismatch && !run.entryNotReplaced;
   EndPhase(run, RunResult::Completed);
 }
 

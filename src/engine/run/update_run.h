@@ -55,6 +55,9 @@ struct UpdateRun {
   // Set when an entry's digest did not match; such a run does not advance
   // data.dat, so the next quick check still repairs the file.
   bool hashMismatch = false;
+  // Set when a running program held an entry's file, so that it kept its old
+  // content: the run failed, and data.dat stays as it was for the same reason.
+  bool entryNotReplaced = false;
   // An exception raised inside a libcurl callback, raised again once the
   // transfer has returned (see transfer.h).
   std::exception_ptr pendingError;

@@ -113,7 +113,9 @@ void BatchEntryWriter::Complete(const Bz2EntryOutcome& outcome) {
       finished.check = job->Check();
       if (finished.check != DigestCheck::Matched) {
         job->file.Abandon();
-      } else if (const int error = job->file.Commit(); error != 0) {
+      } else if (const int error = job->file.Commit(); error == platform::kInUse) {
+        finished.notReplaced = error;
+      } else if (error != 0) {
         finished.failure = {.step = StreamStep::WriteFailed, .systemError = error};
       }
       break;

@@ -26,6 +26,7 @@ class BatchEntryWriter {
     File* entry = nullptr;
     DigestCheck check = DigestCheck::Matched;
     StreamOutcome failure;  // its step is Accepted unless the entry failed
+    int notReplaced = 0;    // platform::kInUse: the target is held by another program
   };
   // Hears of every finished entry, in entry order, on the feeder.
   using Done = std::function<void(const Finished& finished)>;

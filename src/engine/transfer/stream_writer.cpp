@@ -194,13 +194,17 @@ StreamOutcome StreamWriter::FinishEntry(Listener& listener) {
   decoder_.EndDecompressor();
   parallel_.reset();
   if (check == DigestCheck::Matched) {
-    if (const int error = file_.Commit(); error != 0) {
+    if (const int error = file_.Commit(); error == platform::kInUse) {
+      listener.EntryNotReplaced(finished, error);
+    } else if (error != 0) {
       return {.step = StreamStep::WriteFailed, .systemError = error};
+    } else {
+      listener.EntryFinished(finished, check);
     }
   } else {
     file_.Abandon();
+    listener.EntryFinished(finished, check);
   }
-  listener.EntryFinished(finished, check);
   if (mode_ == Mode::Alone) {
     ++current_;
     return {};
@@ -261,7 +265,11 @@ StreamOutcome StreamWriter::TellFinished(Listener& listener) {
       Abandon();
       return failure;
     }
-    listener.EntryFinished(*finished.entry, finished.check);
+    if (finished.notReplaced != 0) {
+      listener.EntryNotReplaced(*finished.entry, finished.notReplaced);
+    } else {
+      listener.EntryFinished(*finished.entry, finished.check);
+    }
   }
   finished_.clear();
   return {};

@@ -50,6 +50,10 @@ class StreamWriter {
     virtual void EntryStarted(const File& entry, bool first) = 0;
     // The entry's stream has ended; a mismatching digest left the target alone.
     virtual void EntryFinished(const File& entry, DigestCheck check) = 0;
+    // The entry's stream has ended with its digest matched, but another
+    // program holds the target (platform::kInUse): the target is left as it
+    // was and the next entries go on.
+    virtual void EntryNotReplaced(const File& entry, int error) = 0;
 
     virtual ~Listener() = default;
   };

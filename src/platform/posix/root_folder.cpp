@@ -338,4 +338,8 @@ std::u16string SystemErrorText(int error) {
   return Utf8ToUtf16(std::strerror(error));
 }
 
+std::u16string FileErrorText(int error, const std::filesystem::path& /*file*/) {
+  return SystemErrorText(error);
+}
+
 }  // namespace platform

@@ -29,6 +29,9 @@ struct EntryLog final : StreamWriter::Listener {
   void EntryFinished(const File& entry, DigestCheck check) override {
     finished.push_back((check == DigestCheck::Matched ? "" : "mismatch ") + Narrow(entry.path));
   }
+  void EntryNotReplaced(const File& entry, int /*error*/) override {
+    finished.push_back("in use " + Narrow(entry.path));
+  }
   std::vector<std::string> started;
   std::vector<std::string> finished;
 };

@@ -28,6 +28,9 @@ struct EntryLog final : StreamWriter::Listener {
                                                            : "wrong sha256 ";
     events.push_back(outcome + std::string(entry.path.begin(), entry.path.end()));
   }
+  void EntryNotReplaced(const File& entry, int /*error*/) override {
+    events.push_back("in use " + std::string(entry.path.begin(), entry.path.end()));
+  }
   std::vector<std::string> events;
 };
 

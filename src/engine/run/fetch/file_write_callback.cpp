@@ -7,8 +7,10 @@
 #include "engine/run/fetch/transfer.h"
 #include "engine/run/fetch/transfer_progress.h"
 #include "engine/run/update_run.h"
+#include "platform/client_path.h"
 #include "platform/code_page.h"
 #include "platform/exception.h"
+#include "platform/root_folder.h"
 
 namespace {
 
@@ -44,6 +46,17 @@ class EntryReports final : public StreamWriter::Listener {
     } else {
       run_.Report(u"Wrong SHA-256: " + entry.path, u"Hashes mismatch!", MessageIcon::Error);
     }
+  }
+
+  // The entry came whole, but a running program (the game, most likely)
+  // holds its file: this entry fails, the others go on, and the next run
+  // replaces it.
+  void EntryNotReplaced(const File& entry, int error) override {
+    run_.entryNotReplaced = true;
+    run_.Report(run_.Text(text_id::kFileInUse) + u"\n\n" + entry.path + u": " +
+                    platform::FileErrorText(
+                        error, platform::ResolveClientPath(run_.root.path(), entry.path)),
+                platform::DecimalText(error), MessageIcon::Error);
   }
 
  private:
