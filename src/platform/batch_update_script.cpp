@@ -26,7 +26,8 @@ std::string Quoted(std::string_view name) {
       throw Exception("The update script cannot name the file \"" + std::string(name) + "\"");
     }
   }
-  const bool absolute = name.size() >= 2 && (name[1] == ':' || (name[0] == '\\' && name[1] == '\\'));
+  const bool absolute =
+      name.size() >= 2 && (name[1] == ':' || (name[0] == '\\' && name[1] == '\\'));
   std::string quoted = absolute ? "\"" : "\".\\";
   for (const char c : name) {
     if (c == '%') {
@@ -64,16 +65,16 @@ bool SameFileName(std::string_view a, std::string_view b) {
 }
 
 // The lines that try `command` until `done` holds, at most kTries times, one
-// second apart, then go on at `next` either way.
-std::string RetryLoop(const std::string& label, const std::string& command,
-                      const std::string& done, const std::string& next) {
+// second apart, then go on at `next`, or at `giveUp` when it never held.
+std::string RetryLoop(const std::string& label, const std::string& command, const std::string& done,
+                      const std::string& next, const std::string& giveUp) {
   std::string lines;
   lines += "set launcher_update_tries=0\r\n";
   lines += ":" + label + "\r\n";
   lines += command + " >nul 2>&1\r\n";
   lines += "if " + done + " goto " + next + "\r\n";
   lines += "set /a launcher_update_tries+=1\r\n";
-  lines += "if %launcher_update_tries% geq " + std::to_string(kTries) + " goto " + next + "\r\n";
+  lines += "if %launcher_update_tries% geq " + std::to_string(kTries) + " goto " + giveUp + "\r\n";
   lines += "ping -n 2 127.0.0.1 >nul\r\n";
   lines += "goto " + label + "\r\n";
   return lines;
@@ -100,21 +101,29 @@ std::string ComposeBatchUpdateScript(const UpdateScriptPlan& plan) {
     // gone (where cmd.exe reads the names wrongly, as Wine's does, which
     // reads every batch file in the OEM code page whatever chcp says, nothing
     // exists and nothing is deleted).
+    // A swap that never succeeds keeps the old launcher, whatever its name.
     script += RetryLoop("swap", "move /Y " + replacement + " " + launcher,
-                        "exist " + launcher + " if not exist " + replacement, "swapped");
+                        "exist " + launcher + " if not exist " + replacement, "swapped", "start");
     script += ":swapped\r\n";
   }
   if (!runningIsLauncher) {
     // The old launcher goes once it has ended, and only once its successor
     // is in place.
-    script += RetryLoop("remove", "del /F /Q " + running, "not exist " + running, "start");
+    script += RetryLoop("remove", "del /F /Q " + running, "not exist " + running, "start", "start");
   } else if (!plan.replacementExists) {
     // Nothing to swap: the launcher starts again once the old one has had
     // time to end.
     script += "ping -n 3 127.0.0.1 >nul\r\n";
   }
+  // Whichever launcher is there at the end starts: the new one, or the old
+  // one when it could not be replaced.
   script += ":start\r\n";
-  script += "start \"\" " + launcher + "\r\n";
+  if (runningIsLauncher) {
+    script += "start \"\" " + launcher + "\r\n";
+  } else {
+    script += "if exist " + launcher + " (start \"\" " + launcher + ") else start \"\" " + running +
+              "\r\n";
+  }
   script += "del \"%~f0\"\r\n";
   return script;
 }

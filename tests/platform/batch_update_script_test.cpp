@@ -70,7 +70,7 @@ TEST(BatchUpdateScript, SwapsWithRetriesAndKeepsTheOldLauncherUntilThen) {
   EXPECT_EQ(lines[swap + 2],
             "if exist \".\\launcher.exe\" if not exist \".\\launcher.exe.new\" goto swapped");
   EXPECT_EQ(lines[swap + 3], "set /a launcher_update_tries+=1");
-  EXPECT_EQ(lines[swap + 4], "if %launcher_update_tries% geq 30 goto swapped");
+  EXPECT_EQ(lines[swap + 4], "if %launcher_update_tries% geq 30 goto start");
   EXPECT_EQ(lines[swap + 5], "ping -n 2 127.0.0.1 >nul");
   EXPECT_EQ(lines[swap + 6], "goto swap");
   EXPECT_EQ(lines[swap - 1], "set launcher_update_tries=0");
@@ -81,14 +81,22 @@ TEST(BatchUpdateScript, SwapsWithRetriesAndKeepsTheOldLauncherUntilThen) {
 }
 
 TEST(BatchUpdateScript, DeletesARunningFileOfAnotherNameOnlyAfterTheSwap) {
-  const std::vector<std::string> lines = Lines(
-      platform::ComposeBatchUpdateScript(Plan("launcher (1).exe", "sub/launcher.exe", true)));
+  const std::vector<std::string> lines =
+      Lines(platform::ComposeBatchUpdateScript(Plan("launcher (1).exe", "sub/launcher.exe", true)));
   const std::size_t swapped = IndexOf(lines, ":swapped");
   const std::size_t remove = IndexOf(lines, "del /F /Q \".\\launcher (1).exe\" >nul 2>&1");
   EXPECT_LT(swapped, remove);
   EXPECT_EQ(lines[remove + 1], "if not exist \".\\launcher (1).exe\" goto start");
-  EXPECT_TRUE(Has(lines, "move /Y \".\\sub\\launcher.exe.new\" \".\\sub\\launcher.exe\" >nul 2>&1"));
-  EXPECT_LT(remove, IndexOf(lines, "start \"\" \".\\sub\\launcher.exe\""));
+  EXPECT_TRUE(
+      Has(lines, "move /Y \".\\sub\\launcher.exe.new\" \".\\sub\\launcher.exe\" >nul 2>&1"));
+  // A swap that never happens skips the deletion: the old launcher is kept,
+  // and started when the new one is not there.
+  EXPECT_TRUE(Has(lines, "if %launcher_update_tries% geq 30 goto start"));
+  EXPECT_LT(remove, IndexOf(lines, ":start"));
+  EXPECT_EQ(
+      lines[IndexOf(lines, ":start") + 1],
+      "if exist \".\\sub\\launcher.exe\" (start \"\" \".\\sub\\launcher.exe\") else start \"\" "
+      "\".\\launcher (1).exe\"");
 }
 
 TEST(BatchUpdateScript, WithoutReplacementNothingIsMoved) {
@@ -103,13 +111,19 @@ TEST(BatchUpdateScript, WithoutReplacementNothingIsMoved) {
 TEST(BatchUpdateScript, NamesStayNames) {
   // Blanks, the operators & ( ), carets, variables (both syntaxes) and
   // non-ASCII letters: each name is one quoted word with "%" doubled.
-  const std::string name = "100% \xc3\x9c" "ber & co ^ (x) !OS! %OS%.exe";
+  const std::string name =
+      "100% \xc3\x9c"
+      "ber & co ^ (x) !OS! %OS%.exe";
   const std::string running = "old %PATH% & del x.exe";
   const std::vector<std::string> lines =
       Lines(platform::ComposeBatchUpdateScript(Plan(running, name, true)));
-  const std::string quoted = "\".\\100%% \xc3\x9c" "ber & co ^ (x) !OS! %%OS%%.exe\"";
-  EXPECT_TRUE(Has(lines, "start \"\" " + quoted));
-  EXPECT_TRUE(Has(lines, "del /F /Q \".\\old %%PATH%% & del x.exe\" >nul 2>&1"));
+  const std::string quoted =
+      "\".\\100%% \xc3\x9c"
+      "ber & co ^ (x) !OS! %%OS%%.exe\"";
+  const std::string runningQuoted = "\".\\old %%PATH%% & del x.exe\"";
+  EXPECT_TRUE(Has(lines, "if exist " + quoted + " (start \"\" " + quoted + ") else start \"\" " +
+                             runningQuoted));
+  EXPECT_TRUE(Has(lines, "del /F /Q " + runningQuoted + " >nul 2>&1"));
   // Outside the doubled ones, no "%" but the script's own variable and %~f0.
   for (const std::string& line : lines) {
     std::string rest = line;
