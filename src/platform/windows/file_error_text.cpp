@@ -1,5 +1,6 @@
-#include <restartmanager.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <restartmanager.h>
 
 #include <string>
 #include <vector>
