@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/resources.h"
+#include "support/run_program.h"
+#include "support/stand_in_program.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -19,29 +19,19 @@ struct ToolRun {
   std::string output;
 };
 
-// Runs bin/resource-pack with the arguments (each quoted) and collects what
-// it prints on both streams.
+// Runs the operator's resource-pack with the arguments and collects what it
+// prints on both streams (it writes to one of them at a time).
 ToolRun RunResourcePack(const std::vector<std::string>& arguments) {
-  std::string command = LAUNCHER_BINARY_DIR "/bin/resource-pack";
-  for (const std::string& argument : arguments) command += " '" + argument + "'";
-  command += " 2>&1";
-  ToolRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  return run;
+  std::vector<std::string> argv = {BuiltProgram("resource-pack")};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const ProgramResult run = RunProgram(argv);
+  return {run.exitCode, run.out + run.err};
 }
 
 class ResourcePackTest : public ::testing::Test {
  protected:
-  ResourcePackTest() { std::filesystem::copy_file("/bin/true", program_); }
-
   TempFolder folder_;
-  const std::filesystem::path program_ = folder_ / "program";
+  const std::filesystem::path program_ = CopyStandInProgram(folder_.path(), "program");
 };
 
 TEST_F(ResourcePackTest, AppendPutsTheProjectCatalogueIntoARunnableProgram) {
@@ -50,7 +40,7 @@ TEST_F(ResourcePackTest, AppendPutsTheProjectCatalogueIntoARunnableProgram) {
 
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(std::system(program_.c_str()), 0);
+  EXPECT_EQ(RunProgram({program_.string()}).exitCode, 0);
   const ResourceArchive archive = ResourceArchive::ReadFrom(program_);
   EXPECT_EQ(archive.LoadString(4), u"Downloading ");
   EXPECT_EQ(archive.LoadString(104), u"تحميل %s");

@@ -1,14 +1,13 @@
 #include "platform/resources.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/run_program.h"
+#include "support/stand_in_program.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -160,21 +159,14 @@ TEST_F(ResourcesTest, ArchiveAfterAnOldDamagedOneIsStillFound) {
   EXPECT_EQ(ResourceArchive::ReadFrom(program).Resources().size(), 4u);
 }
 
-TEST_F(ResourcesTest, ExecutableWithAnArchiveStillRunsAndKeepsItsMode) {
-  const std::filesystem::path program = folder_ / "true";
-  std::filesystem::copy_file("/bin/true", program);
-  std::filesystem::permissions(program, std::filesystem::perms(0750));
+TEST_F(ResourcesTest, ExecutableWithAnArchiveStillRuns) {
+  const std::filesystem::path program = CopyStandInProgram(folder_.path(), "true");
 
   ASSERT_EQ(platform::WriteArchiveInto(program, SampleArchive()), 0);
 
-  struct stat info {};
-  ASSERT_EQ(::stat(program.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0750u);
-  const int status = std::system(program.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(RunProgram({program.string()}).exitCode, 0);
   EXPECT_EQ(ResourceArchive::ReadFrom(program).LoadString(104), u"تحميل %s");
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "true.resources.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / (program.filename().string() + ".resources.tmp")));
 }
 
 TEST_F(ResourcesTest, WriteIntoAMissingFileFailsWithTheSystemError) {

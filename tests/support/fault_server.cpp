@@ -1,12 +1,5 @@
 #include "support/fault_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -28,13 +21,8 @@ std::string RequestHeader(const std::string& request, const std::string& name) {
   return request.substr(start, request.find("\r\n", start) - start);
 }
 
-void SendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+using loopback::SendAll;
+using loopback::Socket;
 
 std::string Header(int status, const std::string& length, const std::string& extra = "",
                    bool keepAlive = false) {
@@ -47,27 +35,18 @@ std::string Header(int status, const std::string& length, const std::string& ext
 }  // namespace
 
 FaultServer::FaultServer(std::filesystem::path documentRoot)
-    : root_(std::move(documentRoot)), listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 16) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-      ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
-    throw std::runtime_error("fault server: cannot listen");
-  }
-  port_ = ntohs(address.sin_port);
+    : root_(std::move(documentRoot)), listener_(loopback::Listen(port_)) {
+  if (listener_ == loopback::kNone) throw std::runtime_error("fault server: cannot listen");
+  stop_ = loopback::ConnectedPair();
   acceptor_ = std::thread([this] { Accept(); });
 }
 
 FaultServer::~FaultServer() {
-  ::close(stopPipe_[1]);  // wakes every waiting thread
+  loopback::Close(stop_.trigger);  // wakes every waiting thread
   acceptor_.join();
   for (std::thread& connection : connections_) connection.join();
-  ::close(stopPipe_[0]);
-  ::close(listener_);
+  loopback::Close(stop_.wakeup);
+  loopback::Close(listener_);
 }
 
 void FaultServer::Break(const std::string& path, const FaultRule& rule) {
@@ -109,11 +88,9 @@ int FaultServer::Requests(const std::string& path) const {
 
 void FaultServer::Accept() {
   for (;;) {
-    pollfd waits[2] = {{listener_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
-    if (::poll(waits, 2, -1) < 0) continue;
-    if (waits[1].revents != 0) return;
-    const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) continue;
+    if (WaitForStop(listener_)) return;
+    const Socket connection = loopback::Accept(listener_);
+    if (connection == loopback::kNone) continue;
     {
       const std::lock_guard guard(lock_);
       ++connectionCount_;
@@ -122,25 +99,22 @@ void FaultServer::Accept() {
       std::string received;
       while (Serve(connection, received)) {
       }
-      ::close(connection);
+      loopback::Close(connection);
     });
   }
 }
 
-// True when the server is stopping; false when the client left first.
-bool FaultServer::WaitForStop(int connection) const {
-  pollfd waits[2] = {{connection, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
-  ::poll(waits, 2, -1);
-  return waits[1].revents != 0;
+bool FaultServer::WaitForStop(Socket connection) const {
+  loopback::Waiter waits[2] = {{.socket = connection}, {.socket = stop_.wakeup}};
+  loopback::Wait(waits, 2);
+  return waits[1].ready || waits[1].broken;
 }
 
-bool FaultServer::Serve(int connection, std::string& received) {
+bool FaultServer::Serve(Socket connection, std::string& received) {
   char buffer[4096];
   while (received.find("\r\n\r\n") == std::string::npos) {
-    pollfd waits[2] = {{connection, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
-    ::poll(waits, 2, -1);
-    if (waits[1].revents != 0) return false;
-    const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+    if (WaitForStop(connection)) return false;
+    const long n = loopback::Receive(connection, buffer, sizeof buffer);
     if (n <= 0) return false;
     received.append(buffer, static_cast<std::size_t>(n));
   }
@@ -159,7 +133,7 @@ bool FaultServer::Serve(int connection, std::string& received) {
   return keep;
 }
 
-bool FaultServer::Reply(int connection, const std::string& request) {
+bool FaultServer::Reply(Socket connection, const std::string& request) {
   const std::size_t pathStart = request.find(" /") + 2;
   const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
 
@@ -216,10 +190,11 @@ bool FaultServer::Reply(int connection, const std::string& request) {
     SendAll(connection, Header(200, ""));
     const std::string block(65536, '<');
     for (;;) {
-      pollfd waits[2] = {{connection, POLLOUT, 0}, {stopPipe_[0], POLLIN, 0}};
-      ::poll(waits, 2, -1);
-      if (waits[1].revents != 0 || (waits[0].revents & (POLLERR | POLLHUP)) != 0) return false;
-      if (::send(connection, block.data(), block.size(), MSG_NOSIGNAL) <= 0) return false;
+      loopback::Waiter waits[2] = {{.socket = connection, .writable = true},
+                                   {.socket = stop_.wakeup}};
+      loopback::Wait(waits, 2);
+      if (waits[1].ready || waits[1].broken || waits[0].broken) return false;
+      if (loopback::Send(connection, block.data(), block.size()) <= 0) return false;
     }
   }
   send(status, std::to_string(body.size()),
@@ -227,8 +202,7 @@ bool FaultServer::Reply(int connection, const std::string& request) {
   if (rule.fault == Fault::Stall) {
     WaitForStop(connection);
   } else if (rule.fault == Fault::Reset) {
-    const linger reset{1, 0};
-    ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    loopback::ResetOnClose(connection);
   }
   return false;
 }

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback_socket.h"
+
 // What the fault server does to a reply.
 enum class Fault {
   Stall,    // the header and `after` bytes, then nothing until the client leaves
@@ -57,14 +59,17 @@ class FaultServer {
  private:
   void Accept();
   // Answers one request; false when the connection is to be closed.
-  bool Serve(int connection, std::string& received);
-  bool Reply(int connection, const std::string& request);
-  bool WaitForStop(int connection) const;
+  bool Serve(loopback::Socket connection, std::string& received);
+  bool Reply(loopback::Socket connection, const std::string& request);
+  // True when the server is stopping; false when `connection` became
+  // readable (or the client left) first.
+  bool WaitForStop(loopback::Socket connection) const;
 
   std::filesystem::path root_;
-  int listener_ = -1;
-  int stopPipe_[2] = {-1, -1};
   int port_ = 0;
+  loopback::Socket listener_ = loopback::kNone;
+  // Closing the trigger wakes every thread that waits.
+  loopback::Pair stop_;
   mutable std::mutex lock_;
   std::map<std::string, FaultRule> rules_;
   std::map<std::string, int> requests_;

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
 // PHP's built-in web server on 127.0.0.1 and a free port, serving a folder
 // (static files and PHP scripts such as download.php). Started by the
 // constructor, which returns once the server accepts connections, and
-// stopped by the destructor.
+// stopped by the destructor. On Windows the server runs on the Linux side,
+// started by the server broker (support/broker_protocol.h).
 class PhpServer {
  public:
   // With a router, every request goes through that script first (php -S
@@ -25,7 +25,9 @@ class PhpServer {
   std::string BaseAddress() const;
 
  private:
-  pid_t pid_ = -1;
+  // The server's process (POSIX), or the connection to the broker that keeps
+  // the server alive (Windows).
+  std::intptr_t handle_ = -1;
   int port_ = 0;
 };
 

@@ -11,8 +11,13 @@ struct ProgramResult {
   std::string err;
 };
 
+// On Windows, a program whose name does not end in ".exe" is one of the
+// Linux side (an operator tool of the host build, minisign): the server
+// broker runs it there, with the arguments that are Windows paths in their
+// Linux form, and its output names them in their Windows form again.
 ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::filesystem::path& workingFolder = {});
 
-// A program built by this project (bin/<name>).
+// A program built by this project: bin/<name>; on Windows bin\<name>.exe,
+// or, for the tools not built for Windows, the host build's bin/<name>.
 std::string BuiltProgram(const std::string& name);

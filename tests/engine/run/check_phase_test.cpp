@@ -1,42 +1,24 @@
 #include "engine/run/check_phase.h"
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
+#include <array>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/binding/texts.h"
-#include "engine/run/download_settings.h"
+#include "engine/run/check_phase_fixture.h"
 #include "engine/run/file_md5.h"
-#include "engine/run/update_run.h"
+#include "support/links.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
-#include "support/test_window.h"
 
 namespace {
 
-constexpr const char* kHelloMd5 = "5d41402abc4b2a76b9719d911017c592";
-constexpr double kStored = 100.0;
-
-File Entry(std::u16string path, std::int64_t size, bool critical = false, bool once = false,
-           double timestamp = 50.0) {
-  return File(critical, once, std::move(path), kHelloMd5, size, timestamp);
-}
-
-std::vector<std::u16string> Paths(const std::vector<File>& list) {
-  std::vector<std::u16string> paths;
-  for (const File& entry : list) paths.push_back(entry.path);
-  return paths;
-}
+using namespace check_phase_test;
 
 std::string Hex(const std::array<std::uint8_t, 16>& digest) {
   static const char digits[] = "0123456789abcdef";
@@ -47,47 +29,6 @@ std::string Hex(const std::array<std::uint8_t, 16>& digest) {
   }
   return text;
 }
-
-// A Unix socket: the file exists, but opening it fails (ENXIO) even for root.
-void MakeUnopenableFile(const std::filesystem::path& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.string().size(), sizeof address.sun_path);
-  std::strcpy(address.sun_path, path.c_str());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  ::close(fd);
-  ASSERT_EQ(bound, 0);
-}
-
-class CheckPhaseTest : public testing::Test {
- protected:
-  DownloadSettings Settings() {
-    DownloadSettings settings;
-    settings.baseAddress = u"http://127.0.0.1/";
-    settings.binding = &window;
-    settings.texts = &texts;
-    settings.clientRoot = folder.path();
-    return settings;
-  }
-
-  // Runs the phase and waits for the progress it posted to the window.
-  std::vector<File> Check(std::vector<File> list, CheckMode mode) {
-    CheckFiles(run, list, mode, kStored);
-    window.Drain();
-    return list;
-  }
-
-  TempFolder folder;
-  MessageRecorder messages;
-  TestWindow window;
-  Texts texts{{u"Tahoma", u"Checking files, please wait..."}};
-  double storedTimestamp = kStored;
-  std::atomic<bool> terminated{false};
-  DownloadSettings settings = Settings();
-  UpdateRun run{settings, storedTimestamp, terminated};
-};
 
 struct DecisionCase {
   const char* name;
@@ -189,33 +130,19 @@ TEST_F(CheckPhaseTest, TerminatedWorkerLeavesTheListUntouched) {
   EXPECT_TRUE(window.controls().Log().empty());
 }
 
-TEST_F(CheckPhaseTest, FileThatCannotBeOpenedIsReportedAndDownloaded) {
-  MakeUnopenableFile(folder / "socket");
-  const std::vector<File> list = Check({Entry(u"socket", 5)}, CheckMode::Full);
-
-  EXPECT_EQ(Paths(list), (std::vector<std::u16string>{u"socket", u""}));
-  EXPECT_EQ(messages.Lines(),
-            std::vector<std::string>{std::to_string(ENXIO) + ": " + (folder / "socket").string() +
-                                     "\nNo such device or address"});
-  EXPECT_EQ(messages.Messages().at(0).icon, platform::MessageIcon::None);
-}
-
-TEST_F(CheckPhaseTest, NothingOutsideTheRootIsReadAndNothingCanHoldTheCheckUp) {
+TEST_F(CheckPhaseTest, NothingOutsideTheRootIsRead) {
   TempFolder outside;
   outside.Write("hello.txt", "hello");
   folder.Write("real.txt", "hello");
-  std::filesystem::create_symlink(outside / "hello.txt", folder / "out.txt");
-  std::filesystem::create_symlink("real.txt", folder / "in.txt");
-  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);  // no writer: a read open would wait
-  std::filesystem::create_symlink("pipe", folder / "to-pipe");
+  MakeSymlink(outside / "hello.txt", folder / "out.txt");
+  MakeSymlink("real.txt", folder / "in.txt");
 
   const std::vector<File> list =
-      Check({Entry(u"out.txt", 1), Entry(u"in.txt", 2), Entry(u"pipe", 3), Entry(u"to-pipe", 4)},
-            CheckMode::Full);
+      Check({Entry(u"out.txt", 1), Entry(u"in.txt", 2)}, CheckMode::Full);
 
   // The link out of the root counts as missing, however the file it names
   // looks; the link that stays inside is followed and found current.
-  EXPECT_EQ(Paths(list), (std::vector<std::u16string>{u"out.txt", u"pipe", u"to-pipe", u""}));
+  EXPECT_EQ(Paths(list), (std::vector<std::u16string>{u"out.txt", u""}));
   EXPECT_TRUE(messages.Lines().empty());
 }
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "engine/run/state_file.h"
 #include "platform/exception.h"
+#include "support/links.h"
 #include "support/temp_folder.h"
 #include "support/test_site.h"
 
@@ -37,17 +37,14 @@ TEST(StateFile, ReadsEightBytesWithMissingHighBytesZero) {
   EXPECT_EQ(Read(folder, "data.dat"), expected);
 }
 
-// Nothing but a regular file below the root is read: a named pipe (which
-// would block an open for reading until a writer came) or a link out of the
-// root raise, as a file that cannot be opened does.
-TEST(StateFile, WhatIsNoFileBelowTheRootIsNotReadAndRaises) {
+// Nothing but a file below the root is read: a link out of the root raises,
+// as a file that cannot be opened does.
+TEST(StateFile, AStateFileBehindALinkOutOfTheRootIsNotReadAndRaises) {
   TempFolder folder;
   TempFolder outside;
   outside.Write("data.dat", DoubleBytes(7.0));
-  ASSERT_EQ(::mkfifo((folder / "data.dat").c_str(), 0600), 0);
-  std::filesystem::create_directory_symlink(outside.path(), folder / "bin");
+  MakeSymlink(outside.path(), folder / "bin");
 
-  EXPECT_THROW(Read(folder, "data.dat"), platform::Exception);
   EXPECT_THROW(Read(folder, "bin/data.dat"), platform::Exception);
 }
 
@@ -74,7 +71,7 @@ TEST(StateFile, AStateFileThatLinksOutOfTheRootIsNotWrittenThrough) {
   TempFolder folder;
   TempFolder outside;
   const std::string before = outside.Write("data.dat", "elsewhere").string();
-  std::filesystem::create_directory_symlink(outside.path(), folder / "bin");
+  MakeSymlink(outside.path(), folder / "bin");
 
   EXPECT_THROW(WriteStoredTimestamp(platform::RootFolder::Open(folder.path()), "bin/data.dat", 1.0),
                platform::Exception);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/bz2_streams.h"
+#include "support/links.h"
 #include "support/temp_folder.h"
 #include "support/test_site.h"
 
@@ -56,7 +57,7 @@ class StreamWriterTest : public testing::Test {
     std::vector<std::string> names;
     for (const auto& item : std::filesystem::recursive_directory_iterator(folder.path())) {
       if (item.is_regular_file()) {
-        names.push_back(std::filesystem::relative(item.path(), folder.path()).string());
+        names.push_back(std::filesystem::relative(item.path(), folder.path()).generic_string());
       }
     }
     std::sort(names.begin(), names.end());
@@ -293,8 +294,8 @@ TEST_F(StreamWriterTest, TheFirstEntryNamedLikeTheLauncherIsWrittenAsNew) {
 TEST_F(StreamWriterTest, AnEntryThatLinksOutOfTheRootIsNotWritten) {
   TempFolder outside;
   const std::filesystem::path victim = outside.Write("victim", "keep me");
-  std::filesystem::create_symlink(victim, folder / "link.txt");
-  std::filesystem::create_directory_symlink(outside.path(), folder / "away");
+  MakeSymlink(victim, folder / "link.txt");
+  MakeSymlink(outside.path(), folder / "away");
   const std::string stream = Bz2(kFirst);
 
   for (const std::u16string path : {u"link.txt", u"away\\new.txt"}) {
@@ -313,7 +314,7 @@ TEST_F(StreamWriterTest, AnEntryThatLinksOutOfTheRootIsNotWritten) {
 }
 
 TEST_F(StreamWriterTest, AnEntryBehindALinkThatStaysInsideIsWrittenThere) {
-  std::filesystem::create_directory_symlink("sub", folder / "alias");
+  MakeSymlink("sub", folder / "alias");
   const std::string stream = Bz2(kFirst);
   std::vector<File> list{Entry(u"alias\\b.txt", kFirst), File()};
   StreamWriter writer(root, 1);
@@ -328,7 +329,7 @@ TEST_F(StreamWriterTest, AReplacedFileKeepsItsPermissions) {
   std::filesystem::permissions(folder / "a.txt", std::filesystem::perms(0750));
   std::filesystem::permissions(folder / "sub/b.txt", std::filesystem::perms(0700));
   std::filesystem::create_directory(folder / "sub2");
-  std::filesystem::create_symlink("../sub/b.txt", folder / "sub2" / "link.txt");
+  MakeSymlink("../sub/b.txt", folder / "sub2" / "link.txt");
   const std::string reply = Bz2(kFirst) + Bz2(kSecond);
   std::vector<File> list{Entry(u"a.txt", kFirst), Entry(u"sub2\\link.txt", kSecond), File()};
   StreamWriter writer(root, 1);

@@ -1,5 +1,3 @@
-#include "support/run_program.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -7,6 +5,8 @@
 
 #include <cerrno>
 #include <stdexcept>
+
+#include "support/run_program.h"
 
 ProgramResult RunProgram(const std::vector<std::string>& argv,
                          const std::filesystem::path& workingFolder) {
