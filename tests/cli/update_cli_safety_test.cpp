@@ -1,7 +1,8 @@
 // What update-cli guarantees a player's folder when things go wrong: the old
 // file kept through a kill, a stalled reply given up, and nothing a server
-// names reaching the terminal raw. One run at a time and a full disk:
-// update_cli_safety_posix_test.cpp.
+// names reaching the terminal raw. One run at a time: the _posix and
+// _windows files beside this one, each with the system's own lock; a full
+// disk: the _posix one.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "support/php_server.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
+#include "support/this_system.h"
 
 namespace {
 
@@ -81,6 +83,7 @@ TEST_F(UpdateCliSafety, AStalledReplyIsGivenUpAfterTheStallLimitAndTriedAgain) {
 }
 
 TEST_F(UpdateCliSafety, ControlCharactersFromTheServerAreShownEscaped) {
+  if (kOnWindows) GTEST_SKIP() << "Windows file names cannot hold control characters";
   site_.Add({.path = "red\x1b[31m\a.txt", .content = "x"});
   site_.Publish();
   PhpServer server(site_.root());

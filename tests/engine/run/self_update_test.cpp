@@ -8,6 +8,7 @@
 #include "support/php_server.h"
 #include "support/temp_folder.h"
 #include "support/test_site.h"
+#include "support/this_system.h"
 #include "support/update_run.h"
 
 namespace {
@@ -138,9 +139,11 @@ TEST(SelfUpdateInPlace, LauncherFileOfTheClientIsFetchedInPlaceAndMadeExecutable
   EXPECT_TRUE(run.inStep);
   EXPECT_EQ(ReadFileBytes(client / "launcher"), "new launcher");
   EXPECT_FALSE(std::filesystem::exists(client / "launcher.new"));
-  EXPECT_NE(std::filesystem::status(client / "launcher").permissions() &
-                std::filesystem::perms::owner_exec,
-            std::filesystem::perms::none);
+  if (!kOnWindows) {  // Windows has no executable bit: a program is one by its name
+    EXPECT_NE(std::filesystem::status(client / "launcher").permissions() &
+                  std::filesystem::perms::owner_exec,
+              std::filesystem::perms::none);
+  }
   EXPECT_EQ(ReadFileBytes(client / "a.txt"), "a");
 }
 

@@ -14,6 +14,7 @@
 #include "support/links.h"
 #include "support/temp_folder.h"
 #include "support/test_site.h"
+#include "support/this_system.h"
 
 namespace {
 
@@ -326,6 +327,7 @@ TEST_F(StreamWriterTest, AnEntryBehindALinkThatStaysInsideIsWrittenThere) {
 // A link in the target's place, to a file elsewhere inside the root, gives
 // the new file that file's permissions and is replaced by it.
 TEST_F(StreamWriterTest, AReplacedFileKeepsItsPermissions) {
+  if (kOnWindows) GTEST_SKIP() << "Windows files have no POSIX permission bits to keep";
   std::filesystem::permissions(folder / "a.txt", std::filesystem::perms(0750));
   std::filesystem::permissions(folder / "sub/b.txt", std::filesystem::perms(0700));
   std::filesystem::create_directory(folder / "sub2");
