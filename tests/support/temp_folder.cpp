@@ -11,8 +11,12 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::filesystem::path TempFolder::operator/(std::string_view relative) const {
+  return path_ / std::u8string(relative.begin(), relative.end());
+}
+
 std::filesystem::path TempFolder::Write(std::string_view relative, std::string_view content) const {
-  const std::filesystem::path file = path_ / relative;
+  const std::filesystem::path file = *this / relative;
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));

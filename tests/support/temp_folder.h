@@ -13,7 +13,9 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view relative) const { return path_ / relative; }
+  // Names below the folder are UTF-8 (on Windows a narrow name would be read
+  // in the ANSI code page).
+  std::filesystem::path operator/(std::string_view relative) const;
 
   // Writes a file below the folder, creating its parent folders.
   std::filesystem::path Write(std::string_view relative, std::string_view content) const;

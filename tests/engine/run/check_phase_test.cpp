@@ -15,6 +15,7 @@
 #include "support/links.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
+#include "support/this_system.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ TEST(ComputeFileMd5Test, DigestsOfEmptyAndMultiBlockFiles) {
 }
 
 TEST(ComputeFileMd5Test, ReadErrorEndsTheDigestLikeTheEndOfTheFile) {
+  if (kOnWindows) GTEST_SKIP() << "a folder cannot be opened as a file on Windows";
   TempFolder folder;
   std::filesystem::create_directory(folder / "folder");  // opens, but every read fails
   MessageRecorder messages;

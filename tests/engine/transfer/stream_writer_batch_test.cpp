@@ -48,7 +48,7 @@ class StreamWriterBatch : public testing::Test {
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& item : std::filesystem::recursive_directory_iterator(folder.path())) {
       if (item.is_regular_file()) {
-        files.emplace_back(std::filesystem::relative(item.path(), folder.path()).string(),
+        files.emplace_back(std::filesystem::relative(item.path(), folder.path()).generic_string(),
                            ReadFileBytes(item.path()));
       }
     }
