@@ -55,7 +55,7 @@ class UpdateRun : public ::testing::Test {
   }
 
   std::string ClientFile(const std::string& relative) const {
-    return ReadFileBytes(client_.path() / relative);
+    return ReadFileBytes(client_ / relative);
   }
   std::string StateFile() const { return ClientFile("data.dat"); }
 
