@@ -16,6 +16,7 @@
 //                               sends "stop" (answered "ok") or leaves
 //   run FOLDER PROGRAM ARG.. -> ok EXIT-CODE STDOUT STDERR
 //   symlink TARGET LINK      -> ok
+//   remove FOLDER            -> ok; the folder and all in it, links not followed
 // Paths are the Linux side's.
 namespace broker {
 

@@ -4,13 +4,6 @@
 #include <iterator>
 #include <stdexcept>
 
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
 std::filesystem::path TempFolder::operator/(std::string_view relative) const {
   return path_ / std::u8string(relative.begin(), relative.end());
 }

@@ -70,6 +70,18 @@ void MakeLink(loopback::Socket connection, const Message& request) {
   broker::Send(connection, {"ok"});
 }
 
+// Removes a test's folder and everything in it, links themselves and not
+// what they lead to.
+void RemoveTree(loopback::Socket connection, const Message& request) {
+  if (request.size() != 2) throw std::runtime_error("remove needs FOLDER");
+  std::error_code error;
+  std::filesystem::permissions(request[1], std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, error);
+  std::filesystem::remove_all(request[1], error);
+  if (error) throw std::runtime_error(request[1] + ": " + error.message());
+  broker::Send(connection, {"ok"});
+}
+
 void Serve(loopback::Socket connection) {
   const std::optional<Message> request = broker::Receive(connection);
   try {
@@ -81,6 +93,8 @@ void Serve(loopback::Socket connection) {
       RunTool(connection, *request);
     } else if (kind == "symlink") {
       MakeLink(connection, *request);
+    } else if (kind == "remove") {
+      RemoveTree(connection, *request);
     } else {
       throw std::runtime_error("unknown request " + kind);
     }

@@ -5,6 +5,9 @@
 #include <random>
 #include <stdexcept>
 
+#include "support/windows/host_broker.h"
+#include "support/windows/host_paths.h"
+
 namespace {
 
 // The test runner names a folder the Linux side sees as well (on drive Z:),
@@ -32,4 +35,15 @@ TempFolder::TempFolder() {
     }
   }
   throw std::runtime_error("no fresh folder in " + root.string());
+}
+
+// The Linux side removes the folder: MinGW's remove_all takes a link to a
+// folder (made there by a test) for a folder, empties its target and then
+// loops on it. A folder the broker cannot reach is left to the runner, which
+// removes its whole scratch folder at the end.
+TempFolder::~TempFolder() {
+  try {
+    AskBroker({"remove", ToHostPath(path_)});
+  } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): see above
+  }
 }
