@@ -127,7 +127,16 @@ ProgramStarter& CurrentStarter() {
   return starter;
 }
 
+bool& StarterReplaced() {
+  static bool replaced = false;
+  return replaced;
+}
+
 }  // namespace
+
+bool ProgramStarterReplaced() {
+  return StarterReplaced();
+}
 
 bool StartDetached(const std::vector<std::string>& argv,
                    const std::filesystem::path& workingFolder) {
@@ -135,6 +144,7 @@ bool StartDetached(const std::vector<std::string>& argv,
 }
 
 ProgramStarter InstallProgramStarter(ProgramStarter starter) {
+  StarterReplaced() = static_cast<bool>(starter);
   if (!starter) starter = StartForReal;
   return std::exchange(CurrentStarter(), std::move(starter));
 }

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/process.h"
+#include "platform/utf8_path.h"
 #include "platform/windows/process_start.h"
 
 namespace platform {
@@ -27,6 +29,9 @@ bool RunUpdateScript(const std::filesystem::path& script,
   const UINT length = GetSystemDirectoryW(system, MAX_PATH);
   if (length == 0 || length > MAX_PATH) return false;
   const std::filesystem::path cmd = std::filesystem::path(system) / L"cmd.exe";
+  if (ProgramStarterReplaced()) {
+    return StartDetached({PathToUtf8(cmd), "/c", PathToUtf8(script)}, workingFolder);
+  }
 
   // The script's path reaches cmd.exe in a variable of the environment, not
   // on the command line, where cmd.exe would expand any %name% in it; the
@@ -38,10 +43,10 @@ bool RunUpdateScript(const std::filesystem::path& script,
     for (const wchar_t* entry = block; *entry != L'\0';) {
       const std::wstring_view text(entry);
       const std::wstring_view prefix(kScriptVariable);
-      const bool ours = text.size() > prefix.size() && text[prefix.size()] == L'=' &&
-                        CompareStringOrdinal(text.data(), static_cast<int>(prefix.size()),
-                                             prefix.data(), static_cast<int>(prefix.size()),
-                                             TRUE) == CSTR_EQUAL;
+      const bool ours =
+          text.size() > prefix.size() && text[prefix.size()] == L'=' &&
+          CompareStringOrdinal(text.data(), static_cast<int>(prefix.size()), prefix.data(),
+                               static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
       if (!ours) {
         environment += text;
         environment += L'\0';

@@ -22,6 +22,12 @@ std::vector<std::string> TooLongWarning(const std::string& shownUtf8) {
   return {"Warning: Too long: \"" + shownUtf8 + "\""};
 }
 
+// The warning shows the attribute's bytes read in the system's 8-bit code
+// page (UTF-8 on POSIX systems, the ANSI code page on Windows).
+std::string InCodePage(const std::string& bytes) {
+  return platform::Utf16ToUtf8(platform::FromAnsi(bytes));
+}
+
 struct FromUtf8Case {
   const char* name;
   std::string utf8;
@@ -41,7 +47,8 @@ TEST_P(FromUtf8Length, WarnsFrom4095CodeUnitsAndCutsThere) {
   const std::u16string text = FromUtf8(c.utf8);
   EXPECT_EQ(text.size(), c.units);
   EXPECT_EQ(text, platform::Utf8ToUtf16(c.utf8).substr(0, c.units));
-  EXPECT_EQ(recorder.Lines(), c.warns ? TooLongWarning(c.utf8) : std::vector<std::string>{});
+  EXPECT_EQ(recorder.Lines(),
+            c.warns ? TooLongWarning(InCodePage(c.utf8)) : std::vector<std::string>{});
   if (c.warns) {
     EXPECT_EQ(recorder.Messages().front().icon, platform::MessageIcon::Warning);
   }

@@ -9,9 +9,11 @@
 
 #include "platform/disk_steps.h"
 #include "platform/process.h"
+#include "platform/update_script.h"
 #include "support/php_server.h"
 #include "support/temp_folder.h"
 #include "support/test_site.h"
+#include "support/this_system.h"
 #include "support/update_run.h"
 
 namespace {
@@ -87,13 +89,15 @@ TEST(DiskOrder, DataDatIsWrittenOnlyOnceEveryFileOfTheRunIsOnTheDisk) {
     EXPECT_LT(disk.First(std::string("renamed ") + entry), flushed);
   }
   // data.dat itself: its content on the disk before its rename, the rename
-  // on the disk before the run ends.
+  // on the disk before the run ends (on Windows the file system's journal
+  // keeps the rename itself).
   const std::size_t written = disk.First("file flushed data.dat");
   const std::size_t renamed = disk.First("renamed data.dat");
-  const std::size_t kept = disk.First("folder flushed data.dat");
   EXPECT_LT(flushed, written);
   EXPECT_LT(written, renamed);
-  EXPECT_LT(renamed, kept);
+  if (!kOnWindows) {
+    EXPECT_LT(renamed, disk.First("folder flushed data.dat"));
+  }
   EXPECT_LT(disk.Last("renamed large.pak"), flushed);
 }
 
@@ -119,10 +123,12 @@ TEST(DiskOrder, NewLauncherIsOnTheDiskBeforeTheUpdateScriptStarts) {
   platform::InstallProgramStarter(previous);
   ASSERT_EQ(run.ending, TDownloaderThread::Ending::Quitting);
 
+  const std::string script = platform::kUpdateScriptName;
   const std::size_t flushed = disk.First("writes flushed");
   EXPECT_LT(disk.First("renamed launcher.new"), flushed);
-  EXPECT_LT(flushed, disk.First("renamed update.sh"));
-  EXPECT_LT(disk.First("folder flushed update.sh"), disk.First("script started"));
+  EXPECT_LT(flushed, disk.First("renamed " + script));
+  EXPECT_LT(disk.First((kOnWindows ? "renamed " : "folder flushed ") + script),
+            disk.First("script started"));
 }
 
 }  // namespace

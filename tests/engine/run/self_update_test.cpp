@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/update_script.h"
 #include "support/php_server.h"
 #include "support/temp_folder.h"
 #include "support/test_site.h"
@@ -68,19 +69,17 @@ TEST_F(SelfUpdateRun, NewLauncherIsFetchedAsNewAndHandedToTheUpdateScript) {
   EXPECT_EQ(ReadFileBytes(launcher_), "old launcher");
   EXPECT_FALSE(std::filesystem::exists(client_ / "a.txt"));  // the new launcher updates the client
 
-  const std::string script = (client_ / "update.sh").string();
-  EXPECT_EQ(ReadFileBytes(script),
-            "#!/bin/sh\n"
-            "kill -TERM " +
-                std::to_string(getpid()) +
-                " 2>/dev/null\n"
-                "sleep 2\n"
-                "rm -f -- './launcher'\n"
-                "mv -f -- './launcher.new' './launcher'\n"
-                "chmod +x -- './launcher'\n"
-                "setsid './launcher' </dev/null >/dev/null 2>&1 &\n"
-                "rm -f -- \"$0\"\n");
-  EXPECT_THAT(started_, ElementsAre(ElementsAre("/bin/sh", script)));
+  // The script swaps the new launcher in for this process's file; its text
+  // is the platform layer's (update_script tests).
+  platform::UpdateScriptPlan plan;
+  plan.processId = platform::CurrentProcessId();
+  plan.runningFileName = "launcher";
+  plan.launcher = "launcher";
+  plan.replacementExists = true;
+  const std::string script = (client_ / platform::kUpdateScriptName).string();
+  EXPECT_EQ(ReadFileBytes(script), platform::ComposeUpdateScript(plan));
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_.front().back(), script);
   EXPECT_EQ(startedIn_, client_.path());
 }
 
@@ -105,7 +104,7 @@ TEST_F(SelfUpdateRun, DigestMismatchInstallsNothingAndSkipsTheClientFiles) {
                                         "Could not update files"));
   EXPECT_EQ(run.ending, TDownloaderThread::Ending::EndPhase);
   EXPECT_TRUE(run.window.startEnabled);
-  EXPECT_FALSE(std::filesystem::exists(client_ / "update.sh"));
+  EXPECT_FALSE(std::filesystem::exists(client_ / platform::kUpdateScriptName));
   EXPECT_FALSE(std::filesystem::exists(client_ / "a.txt"));
   EXPECT_TRUE(started_.empty());
 }
@@ -119,7 +118,7 @@ TEST_F(SelfUpdateRun, FailedDownloadNamesTheLauncher) {
   EXPECT_THAT(run.messages, ElementsAre("Unable to download...: launcher"));
   EXPECT_EQ(run.statuses.back(), "Could not update files");
   EXPECT_TRUE(run.window.fullCheckEnabled);
-  EXPECT_FALSE(std::filesystem::exists(client_ / "update.sh"));
+  EXPECT_FALSE(std::filesystem::exists(client_ / platform::kUpdateScriptName));
 }
 
 TEST(SelfUpdateInPlace, LauncherFileOfTheClientIsFetchedInPlaceAndMadeExecutable) {

@@ -9,6 +9,7 @@
 #include "platform/code_page.h"
 #include "platform/exception.h"
 #include "platform/root_folder.h"
+#include "platform/socket_error.h"
 
 namespace {
 
@@ -58,9 +59,7 @@ TransferResult EndedTransfer(void* curl, int code, const TransferErrorBuffer& bu
     long systemError = 0;
     curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &systemError);
     if (systemError != 0) {
-      result.reason +=
-          " (" + platform::Utf16ToUtf8(platform::SystemErrorText(static_cast<int>(systemError))) +
-          ")";
+      result.reason += " (" + platform::Utf16ToUtf8(platform::SocketErrorText(systemError)) + ")";
     }
   }
   return result;
