@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,11 @@ TEST_F(MinisignProgram, ItsKeysAndSignaturesAreReadAndVerifiedHere) {
   ASSERT_TRUE(publicKey);
   EXPECT_EQ(publicKey->key, secret->publicKey);
   EXPECT_EQ(publicKey->keyId, secret->keyId);
-  EXPECT_NE(ReadFileBytes(folder_ / "op.pub").find(KeyIdText(publicKey->keyId)), std::string::npos);
+  // The program writes the key id in its comment without leading zeros.
+  std::string keyId = KeyIdText(publicKey->keyId);
+  keyId.erase(0, std::min(keyId.find_first_not_of('0'), keyId.size() - 1));
+  EXPECT_NE(ReadFileBytes(folder_ / "op.pub").find("public key " + keyId + "\n"),
+            std::string::npos);
 
   const auto signature = ParseMinisignSignature(ReadFileBytes(folder_ / "files.xml.minisig"));
   ASSERT_TRUE(signature);
