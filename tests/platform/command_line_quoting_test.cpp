@@ -77,27 +77,30 @@ TEST_P(ArgumentQuoting, QuotesAsTheRuntimeReadsIt) {
   EXPECT_EQ(SplitLikeTheCRuntime(*line), argv) << *line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ArgumentQuoting,
-    testing::Values(QuotingCase{"plain", "plain"},                                  //
-                    QuotingCase{"", "\"\""},                                        //
-                    QuotingCase{"two words", "\"two words\""},                      //
-                    QuotingCase{"tab\there", "\"tab\there\""},                      //
-                    QuotingCase{"line\nfeed", "\"line\nfeed\""},                    //
-                    QuotingCase{"vertical\vtab", "\"vertical\vtab\""},              //
-                    QuotingCase{"say \"hi\"", "\"say \\\"hi\\\"\""},                //
-                    QuotingCase{"\"", "\"\\\"\""},                                  //
-                    QuotingCase{"\"\"", "\"\\\"\\\"\""},                            //
-                    QuotingCase{"C:\\a\\b", "C:\\a\\b"},                            //
-                    QuotingCase{"C:\\a b\\", "\"C:\\a b\\\\\""},                    //
-                    QuotingCase{"C:\\a b\\\\", "\"C:\\a b\\\\\\\\\""},              //
-                    QuotingCase{"back\\\"slash", "\"back\\\\\\\"slash\""},          //
-                    QuotingCase{"\\\\\"", "\"\\\\\\\\\\\"\""},                      //
-                    QuotingCase{"trailing\\", "trailing\\"},                        //
-                    QuotingCase{"a\\\\b c", "\"a\\\\b c\""},                        //
-                    QuotingCase{"%PATH% & ^ | < > !", "\"%PATH% & ^ | < > !\""},    //
-                    QuotingCase{"\xc3\x9c" "ber \xd8\xb9", "\"\xc3\x9c" "ber \xd8\xb9\""},  //
-                    QuotingCase{"--dir=C:\\x y\\", "\"--dir=C:\\x y\\\\\""}));
+INSTANTIATE_TEST_SUITE_P(Table, ArgumentQuoting,
+                         testing::Values(QuotingCase{"plain", "plain"},                          //
+                                         QuotingCase{"", "\"\""},                                //
+                                         QuotingCase{"two words", "\"two words\""},              //
+                                         QuotingCase{"tab\there", "\"tab\there\""},              //
+                                         QuotingCase{"line\nfeed", "\"line\nfeed\""},            //
+                                         QuotingCase{"vertical\vtab", "\"vertical\vtab\""},      //
+                                         QuotingCase{"say \"hi\"", "\"say \\\"hi\\\"\""},        //
+                                         QuotingCase{"\"", "\"\\\"\""},                          //
+                                         QuotingCase{"\"\"", "\"\\\"\\\"\""},                    //
+                                         QuotingCase{"C:\\a\\b", "C:\\a\\b"},                    //
+                                         QuotingCase{"C:\\a b\\", "\"C:\\a b\\\\\""},            //
+                                         QuotingCase{"C:\\a b\\\\", "\"C:\\a b\\\\\\\\\""},      //
+                                         QuotingCase{"back\\\"slash", "\"back\\\\\\\"slash\""},  //
+                                         QuotingCase{"\\\\\"", "\"\\\\\\\\\\\"\""},              //
+                                         QuotingCase{"trailing\\", "trailing\\"},                //
+                                         QuotingCase{"a\\\\b c", "\"a\\\\b c\""},                //
+                                         QuotingCase{"%PATH% & ^ | < > !",
+                                                     "\"%PATH% & ^ | < > !\""},  //
+                                         QuotingCase{"\xc3\x9c"
+                                                     "ber \xd8\xb9",
+                                                     "\"\xc3\x9c"
+                                                     "ber \xd8\xb9\""},  //
+                                         QuotingCase{"--dir=C:\\x y\\", "\"--dir=C:\\x y\\\\\""}));
 
 TEST(ComposeCommandLine, QuotesTheProgramNameWithoutEscapes) {
   EXPECT_EQ(platform::ComposeCommandLine({"C:\\Games\\a b\\launcher.exe"}),

@@ -74,8 +74,9 @@ DWORD StartOldLauncher(const std::filesystem::path& program, const std::filesyst
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   std::wstring line = L"\"" + program.wstring() + L"\"";
-  const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
-                                      DETACHED_PROCESS, nullptr, folder.c_str(), &startup, &process);
+  const BOOL started =
+      CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                     nullptr, folder.c_str(), &startup, &process);
   SetEnvironmentVariableW(L"LAUNCHER_TEST_ROLE", nullptr);
   if (started == 0) return 0;
   CloseHandle(process.hThread);
@@ -146,18 +147,27 @@ TEST(UpdateBatWindows, SwapsOnceTheLauncherHasEndedAndStartsTheNewOne) {
 TEST(UpdateBatWindows, NonAsciiNames) {
   // Wine 8's cmd reads batch files in the OEM code page whatever chcp says.
   if (RunningUnderWine()) GTEST_SKIP() << "Wine's cmd ignores chcp 65001 for batch files";
-  SwapUnder("\xc3\x9c" "ber \xd9\x84\xd8\xb9\xd8\xa8\xd8\xa9 launcher.exe");
+  SwapUnder(
+      "\xc3\x9c"
+      "ber \xd9\x84\xd8\xb9\xd8\xa8\xd8\xa9 launcher.exe");
 }
 
 // The quoting of command_line_quoting.h as the system's own splitter reads it.
 TEST(CommandLineWindows, CommandLineToArgvWReadsTheArgumentsBack) {
-  const std::vector<std::string> argv = {
-      "C:\\Program Files\\Game\\game.exe", "", "two words", "say \"hi\"", "C:\\a b\\",
-      "back\\\"slash", "\\\\\"", "trailing\\", "%PATH% & ^ | < > !", "\xc3\x9c" "ber"};
+  const std::vector<std::string> argv = {"C:\\Program Files\\Game\\game.exe",
+                                         "",
+                                         "two words",
+                                         "say \"hi\"",
+                                         "C:\\a b\\",
+                                         "back\\\"slash",
+                                         "\\\\\"",
+                                         "trailing\\",
+                                         "%PATH% & ^ | < > !",
+                                         "\xc3\x9c"
+                                         "ber"};
   const std::u16string line = platform::Utf8ToUtf16(*platform::ComposeCommandLine(argv));
   int count = 0;
-  wchar_t** const read =
-      CommandLineToArgvW(reinterpret_cast<const wchar_t*>(line.c_str()), &count);
+  wchar_t** const read = CommandLineToArgvW(reinterpret_cast<const wchar_t*>(line.c_str()), &count);
   ASSERT_NE(read, nullptr);
   std::vector<std::string> back;
   for (int i = 0; i < count; ++i) {
