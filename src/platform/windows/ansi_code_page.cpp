@@ -24,8 +24,8 @@ std::string ToAnsi(std::u16string_view text) {
     if (size > 0) {
       const std::size_t at = out.size();
       out.resize(at + static_cast<std::size_t>(size));
-      WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(length), out.data() + at, size,
-                          nullptr, nullptr);
+      WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(length), out.data() + at, size, nullptr,
+                          nullptr);
     }
     text.remove_prefix(length);
   }

@@ -65,9 +65,9 @@ void PrepareConsoleOutput() {
   if (errorIsConsole) {
     // The progress line moves the cursor with escape sequences; a console
     // that cannot follow them gets no progress line.
-    terminalOnError =
-        (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
-        SetConsoleMode(error, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    terminalOnError = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+                      SetConsoleMode(error, mode | ENABLE_PROCESSED_OUTPUT |
+                                                ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
   }
   // Redirected output gets the bytes as written, line feeds included, as on
   // POSIX systems.

@@ -15,16 +15,15 @@ std::size_t UsableLargePage() {
     const SIZE_T minimum = GetLargePageMinimum();
     if (minimum == 0) return std::size_t{0};
     HANDLE token = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token) ==
-        0) {
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token) == 0) {
       return std::size_t{0};
     }
     TOKEN_PRIVILEGES privileges{};
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
     bool enabled = false;
-    if (LookupPrivilegeValueW(nullptr, L"SeLockMemoryPrivilege",
-                              &privileges.Privileges[0].Luid) != 0 &&
+    if (LookupPrivilegeValueW(nullptr, L"SeLockMemoryPrivilege", &privileges.Privileges[0].Luid) !=
+            0 &&
         AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) != 0) {
       // AdjustTokenPrivileges succeeds without enabling a privilege that the
       // token does not hold: ERROR_NOT_ALL_ASSIGNED says so.
@@ -41,9 +40,8 @@ void* Allocate(std::size_t bytes, std::size_t& allocated) {
     const std::size_t rounded = (bytes + large - 1) / large * large;
     // Fails when the system has no run of free physical memory that large;
     // ordinary pages serve then.
-    if (void* memory =
-            VirtualAlloc(nullptr, rounded, MEM_LARGE_PAGES | MEM_RESERVE | MEM_COMMIT,
-                         PAGE_READWRITE)) {
+    if (void* memory = VirtualAlloc(nullptr, rounded, MEM_LARGE_PAGES | MEM_RESERVE | MEM_COMMIT,
+                                    PAGE_READWRITE)) {
       allocated = rounded;
       return memory;
     }

@@ -10,8 +10,8 @@ MappedFile::MappedFile(const std::filesystem::path& file) {
   // Others may go on reading, writing, renaming or deleting the file, as on
   // POSIX systems; the mapping stays valid while this object lives.
   const HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return;
   LARGE_INTEGER size{};
   if (GetFileSizeEx(handle, &size) != 0 && size.QuadPart > 0 &&
