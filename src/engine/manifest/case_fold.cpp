@@ -10,9 +10,9 @@ namespace {
 enum class Fold { kOffset, kEvenToNext, kOddToNext };
 
 struct Range {
-  char16_t first;
-  char16_t last;
-  Fold fold;
+  char16_t first = 0;
+  char16_t last = 0;
+  Fold fold = Fold::kOffset;
   int offset = 0;  // for kOffset
 };
 
