@@ -35,15 +35,17 @@ extern const char* const kUpdateScriptName;
 // replacement gone, at most 30 times: the move fails as long as the
 // launcher runs from the file it replaces, so the old launcher stays until
 // the new one has taken its place. A running executable of another name is
-// deleted only after that, again retried until it is gone. Nothing is
-// deleted when the names are not found. Then `start "" "<launcher>"` starts
-// whichever launcher is there, and the script deletes itself. Every name is
+// deleted only after that, again retried until it is gone; when the swap
+// never succeeds it is kept. Nothing is deleted when the names are not
+// found. Then `start ""` starts whichever launcher is there (the new one, or
+// the old one of another name when the swap failed), and the script deletes
+// itself. Every name is
 // written as "..." with "%" doubled and ".\" before a relative name; inside
 // the quotation marks & | < > ^ ( ) ! and blanks are plain characters. A
 // name holding what no Windows file name may hold (a quotation mark, a
 // control character, * ? < > |) raises Exception. (Wine 8's cmd reads batch
 // files in the OEM code page whatever chcp says: there a non-ASCII name is
-// not found, nothing is moved or deleted, and the start fails.)
+// not found and nothing is moved or deleted.)
 std::string ComposeUpdateScript(const UpdateScriptPlan& plan);
 
 // The Windows batch file above, composed on any system (ComposeUpdateScript
