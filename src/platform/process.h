@@ -34,4 +34,8 @@ using ProgramStarter = std::function<bool(const std::vector<std::string>& argv,
                                           const std::filesystem::path& workingFolder)>;
 ProgramStarter InstallProgramStarter(ProgramStarter starter);
 
+// True while a test's starter is installed: a program started otherwise than
+// through StartDetached (the Windows update script) is then handed to it.
+bool ProgramStarterReplaced();
+
 }  // namespace platform

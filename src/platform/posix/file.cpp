@@ -12,24 +12,6 @@
 
 namespace platform {
 
-FileHandle::~FileHandle() {
-  Close();
-}
-
-FileHandle::FileHandle(FileHandle&& other) noexcept : handle_(other.handle_), error_(other.error_) {
-  other.handle_ = kNoHandle;
-}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    error_ = other.error_;
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
-
 FileHandle FileHandle::OpenForReading(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   return Adopt(fd, errno);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 namespace platform {
 
@@ -80,30 +79,6 @@ int StartProgram(const std::vector<std::string>& argv, const std::filesystem::pa
   ::close(status[0]);
   if (n == 0) return 0;
   return n == static_cast<ssize_t>(sizeof error) && error != 0 ? error : ECHILD;
-}
-
-namespace {
-
-bool StartForReal(const std::vector<std::string>& argv,
-                  const std::filesystem::path& workingFolder) {
-  return StartProgram(argv, workingFolder) == 0;
-}
-
-ProgramStarter& CurrentStarter() {
-  static ProgramStarter starter = StartForReal;
-  return starter;
-}
-
-}  // namespace
-
-bool StartDetached(const std::vector<std::string>& argv,
-                   const std::filesystem::path& workingFolder) {
-  return CurrentStarter()(argv, workingFolder);
-}
-
-ProgramStarter InstallProgramStarter(ProgramStarter starter) {
-  if (!starter) starter = StartForReal;
-  return std::exchange(CurrentStarter(), std::move(starter));
 }
 
 }  // namespace platform

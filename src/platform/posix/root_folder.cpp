@@ -135,18 +135,6 @@ int RootFolder::CreateFolder(const std::filesystem::path& relative) const {
   return ::mkdirat(Descriptor(parent.folder), parent.name.c_str(), 0777) == 0 ? 0 : errno;
 }
 
-int RootFolder::CreateFolders(const std::filesystem::path& relative) const {
-  std::filesystem::path partial;
-  for (const std::filesystem::path& step : relative) {
-    if (step.empty() || step == ".") continue;
-    partial /= step;
-    if (FindFolder(partial) == 0) continue;
-    if (const int error = CreateFolder(partial); error != 0 && error != EEXIST) return error;
-    if (const int error = FindFolder(partial); error != 0) return error;
-  }
-  return 0;
-}
-
 int RootFolder::MakeExecutable(const std::filesystem::path& relative) const {
   const FileHandle file = OpenForReading(relative);
   if (!file.IsOpen()) return file.Error();
@@ -178,18 +166,6 @@ long long RootFolder::FileSize(const std::filesystem::path& relative) const {
   return regular ? static_cast<long long>(info.st_size) : -1;
 }
 
-int RootFolder::WriteAtomically(const std::filesystem::path& relative, std::string_view bytes,
-                                const std::string& temporarySuffix) const {
-  PendingFile file = PendingFile::Begin(*this, relative, temporarySuffix);
-  if (!file.IsOpen()) return file.Error();
-  if (file.Write(bytes.data(), bytes.size()) != bytes.size()) {
-    const int error = file.Error();
-    file.Abandon();
-    return error;
-  }
-  return file.CommitDurably();
-}
-
 int RootFolder::FlushWrites() const {
   // syncfs needs a descriptor that can be read, which the root's O_PATH one is not.
   const FileHandle folder = OpenBeneath(static_cast<int>(handle_), {}, O_RDONLY | O_DIRECTORY);
@@ -206,37 +182,6 @@ FileHandle RootFolder::Lock(const std::string& lockFileName) const {
     return FileHandle::Adopt(kNoHandle, errno);
   }
   return file;
-}
-
-PendingFile::~PendingFile() {
-  Abandon();
-}
-
-PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
-  if (this != &other) {
-    Abandon();
-    folder_ = std::move(other.folder_);
-    file_ = std::move(other.file_);
-    name_ = std::move(other.name_);
-    temporaryName_ = std::move(other.temporaryName_);
-    error_ = other.error_;
-  }
-  return *this;
-}
-
-std::shared_ptr<const FileHandle> FolderCache::Open(const RootFolder& root,
-                                                    const std::filesystem::path& relative) {
-  if (folder_ != nullptr && relative == path_) return folder_;
-  auto folder = std::make_shared<const FileHandle>(root.OpenFolder(relative));
-  folder_ = folder->IsOpen() ? folder : nullptr;
-  path_ = relative;
-  return folder;
-}
-
-PendingFile PendingFile::Begin(const RootFolder& root, const std::filesystem::path& target,
-                               const std::string& suffix) {
-  FolderCache folders;
-  return Begin(root, target, suffix, folders);
 }
 
 PendingFile PendingFile::Begin(const RootFolder& root, const std::filesystem::path& target,

@@ -11,24 +11,6 @@
 
 namespace platform {
 
-FileHandle::~FileHandle() {
-  Close();
-}
-
-FileHandle::FileHandle(FileHandle&& other) noexcept : handle_(other.handle_), error_(other.error_) {
-  other.handle_ = kNoHandle;
-}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    error_ = other.error_;
-    other.handle_ = kNoHandle;
-  }
-  return *this;
-}
-
 FileHandle FileHandle::OpenForReading(const std::filesystem::path& path) {
   const HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

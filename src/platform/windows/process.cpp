@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cwctype>
 #include <optional>
-#include <utility>
 
 #include "platform/code_page.h"
 #include "platform/command_line_quoting.h"
@@ -113,40 +112,6 @@ int StartProgram(const std::vector<std::string>& argv, const std::filesystem::pa
   if (program.is_relative() && !workingFolder.empty()) program = workingFolder / program;
   if (IsBatchFile(program)) return ENOEXEC;
   return StartWindowsProcess(program, Wide(*line), DETACHED_PROCESS, nullptr, workingFolder);
-}
-
-namespace {
-
-bool StartForReal(const std::vector<std::string>& argv,
-                  const std::filesystem::path& workingFolder) {
-  return StartProgram(argv, workingFolder) == 0;
-}
-
-ProgramStarter& CurrentStarter() {
-  static ProgramStarter starter = StartForReal;
-  return starter;
-}
-
-bool& StarterReplaced() {
-  static bool replaced = false;
-  return replaced;
-}
-
-}  // namespace
-
-bool ProgramStarterReplaced() {
-  return StarterReplaced();
-}
-
-bool StartDetached(const std::vector<std::string>& argv,
-                   const std::filesystem::path& workingFolder) {
-  return CurrentStarter()(argv, workingFolder);
-}
-
-ProgramStarter InstallProgramStarter(ProgramStarter starter) {
-  StarterReplaced() = static_cast<bool>(starter);
-  if (!starter) starter = StartForReal;
-  return std::exchange(CurrentStarter(), std::move(starter));
 }
 
 }  // namespace platform

@@ -19,8 +19,4 @@ int StartWindowsProcess(const std::filesystem::path& application, std::wstring c
                         DWORD creationFlags, const wchar_t* environment,
                         const std::filesystem::path& workingFolder);
 
-// True while a test's ProgramStarter is installed: programs that are not
-// started through StartDetached (the update script) are then handed to it.
-bool ProgramStarterReplaced();
-
 }  // namespace platform

@@ -271,18 +271,6 @@ int RootFolder::CreateFolder(const std::filesystem::path& relative) const {
       .Error();
 }
 
-int RootFolder::CreateFolders(const std::filesystem::path& relative) const {
-  std::filesystem::path partial;
-  for (const std::filesystem::path& step : relative) {
-    if (step.empty() || step == "." || step == "/" || step == "\\") continue;
-    partial /= step;
-    if (FindFolder(partial) == 0) continue;
-    if (const int error = CreateFolder(partial); error != 0 && error != EEXIST) return error;
-    if (const int error = FindFolder(partial); error != 0) return error;
-  }
-  return 0;
-}
-
 int RootFolder::MakeExecutable(const std::filesystem::path& relative) const {
   // Windows runs a file by its name's extension: there is no permission to add.
   return OpenForReading(relative).Error();
@@ -315,18 +303,6 @@ long long RootFolder::FileSize(const std::filesystem::path& relative) const {
   return size.QuadPart;
 }
 
-int RootFolder::WriteAtomically(const std::filesystem::path& relative, std::string_view bytes,
-                                const std::string& temporarySuffix) const {
-  PendingFile file = PendingFile::Begin(*this, relative, temporarySuffix);
-  if (!file.IsOpen()) return file.Error();
-  if (file.Write(bytes.data(), bytes.size()) != bytes.size()) {
-    const int error = file.Error();
-    file.Abandon();
-    return error;
-  }
-  return file.CommitDurably();
-}
-
 int RootFolder::FlushWrites() const {
   // Each file's content is on the disk before its rename (PendingFile::
   // Commit), and NTFS journals the renames: nothing is left to flush.
@@ -345,37 +321,6 @@ FileHandle RootFolder::Lock(const std::string& lockFileName) const {
     return FileHandle::Adopt(kNoHandle, ErrorFromWindows(GetLastError()));
   }
   return file;
-}
-
-PendingFile::~PendingFile() {
-  Abandon();
-}
-
-PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
-  if (this != &other) {
-    Abandon();
-    folder_ = std::move(other.folder_);
-    file_ = std::move(other.file_);
-    name_ = std::move(other.name_);
-    temporaryName_ = std::move(other.temporaryName_);
-    error_ = other.error_;
-  }
-  return *this;
-}
-
-std::shared_ptr<const FileHandle> FolderCache::Open(const RootFolder& root,
-                                                    const std::filesystem::path& relative) {
-  if (folder_ != nullptr && relative == path_) return folder_;
-  auto folder = std::make_shared<const FileHandle>(root.OpenFolder(relative));
-  folder_ = folder->IsOpen() ? folder : nullptr;
-  path_ = relative;
-  return folder;
-}
-
-PendingFile PendingFile::Begin(const RootFolder& root, const std::filesystem::path& target,
-                               const std::string& suffix) {
-  FolderCache folders;
-  return Begin(root, target, suffix, folders);
 }
 
 PendingFile PendingFile::Begin(const RootFolder& root, const std::filesystem::path& target,
