@@ -5,7 +5,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "window/news_browser.h"
+#include "window/qt/news_browser.h"
 
 // Qt's own setter of the context that every OpenGL context of the process
 // shares with; exported by Qt Gui, declared in its private headers.

@@ -17,7 +17,7 @@ class FramePresenter {
   // Shows frame `index` of the strip known by `strip` (a key that changes
   // when the strip does); `frame` holds its pixels. Returns false when it
   // cannot show it now: the button then repaints itself.
-  virtual bool Show(std::int64_t strip, std::uint32_t index, const PngImage& frame) = 0;
+  virtual bool Show(std::uint64_t strip, std::uint32_t index, const PngImage& frame) = 0;
 };
 
 }  // namespace skin

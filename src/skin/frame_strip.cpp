@@ -23,13 +23,14 @@ std::uint32_t ColourMask() {
 
 // target's colour bytes ^= those of source's rows from sourceTop on, a whole
 // pixel at a time: the animation runs this on every frame.
-void XorColours(QImage& target, const QImage& source, int sourceTop) {
+void XorColours(RgbaImage& target, const RgbaImage& source, int sourceTop) {
   const std::uint32_t mask = ColourMask();
-  const int width = target.width();
-  for (int row = 0; row < target.height(); ++row) {
-    auto* into = reinterpret_cast<std::uint32_t*>(target.scanLine(row));
-    const auto* from =
-        reinterpret_cast<const std::uint32_t*>(source.constScanLine(sourceTop + row));
+  const int width = target.Width();
+  std::uint8_t* pixels = target.MutableData();
+  for (int row = 0; row < target.Height(); ++row) {
+    auto* into =
+        reinterpret_cast<std::uint32_t*>(pixels + target.Stride() * static_cast<std::size_t>(row));
+    const auto* from = reinterpret_cast<const std::uint32_t*>(source.Row(sourceTop + row));
     for (int column = 0; column < width; ++column) into[column] ^= from[column] & mask;
   }
 }
@@ -72,20 +73,20 @@ PngImage EncodeFrameStrip(const std::vector<PngImage>& frames) {
   LAUNCHER_ASSERT(!frames.empty());
   const int width = frames.front().Width();
   const int height = frames.front().Height();
-  QImage strip(width, height * static_cast<int>(frames.size()), QImage::Format_RGBA8888);
+  RgbaImage strip(width, height * static_cast<int>(frames.size()));
   for (std::size_t k = 0; k < frames.size(); ++k) {
     LAUNCHER_ASSERT(frames[k].Width() == width && frames[k].Height() == height);
-    QImage block = frames[k].Pixels();
+    RgbaImage block = frames[k].Pixels();
     if (k > 0) {
       XorColours(block, frames[k - 1].Pixels(), 0);
       for (int row = 0; row < height; ++row) {
-        uchar* line = block.scanLine(row);
+        std::uint8_t* line = block.MutableRow(row);
         for (int column = 0; column < width; ++column) line[kBytesPerPixel * column + 3] = 255;
       }
     }
     for (int row = 0; row < height; ++row) {
-      std::copy_n(block.constScanLine(row), width * kBytesPerPixel,
-                  strip.scanLine(static_cast<int>(k) * height + row));
+      std::copy_n(block.Row(row), block.Stride(),
+                  strip.MutableRow(static_cast<int>(k) * height + row));
     }
   }
   return PngImage(strip, frames.front().TransparencyMode());

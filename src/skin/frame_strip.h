@@ -29,7 +29,7 @@ class StripFrames {
   bool Empty() const { return count_ == 0; }
   std::uint32_t Count() const { return count_; }
   // Tells strips apart: equal for frames cut from the same strip pixels.
-  std::int64_t StripKey() const { return strip_.Pixels().cacheKey(); }
+  std::uint64_t StripKey() const { return strip_.Pixels().Key(); }
   // Frame k (k < Count()); valid until the next call.
   const PngImage& Frame(std::uint32_t k);
 

@@ -4,11 +4,6 @@
 #include <cstdint>
 #include <exception>
 
-#include <QEnterEvent>
-#include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
-
 #include "platform/code_page.h"
 #include "platform/exception.h"
 #include "platform/message_box.h"
@@ -22,30 +17,22 @@ constexpr int kInitialSide = 105;
 
 }  // namespace
 
-TImgBtn::TImgBtn(QWidget* parent) : QWidget(parent) {
-  resize(kInitialSide, kInitialSide);
+TImgBtn::TImgBtn() {
+  Resize(kInitialSide, kInitialSide);
   for (skin::Picture* picture : {&overPict_, &downPict_, &upPict_, &disPict_}) {
     picture->SetOnChange([this](const skin::Picture& sender) { OnChange(sender); });
   }
-  animTimer_.setInterval(static_cast<int>(interval_));
-  connect(&animTimer_, &QTimer::timeout, this, &TImgBtn::OnTimer);
-  animTimer_.start();
-}
-
-TImgBtn::~TImgBtn() {
-  // No tick may run while the frames go away.
-  animTimer_.stop();
 }
 
 void TImgBtn::SetPicture(const PngImage& image) {
   // The button's own rectangle, and only that, is repainted.
-  if (TakePicture(image)) update();
+  if (TakePicture(image)) Notify(ControlChange::Look);
 }
 
 bool TImgBtn::TakePicture(const PngImage& image) {
   // A tick of a still picture shows the very pixels shown already: nothing
   // on screen changes, so nothing is repainted.
-  const bool samePixels = image.Pixels().cacheKey() == picture_.Pixels().cacheKey();
+  const bool samePixels = image.Pixels().Key() == picture_.Pixels().Key();
   picture_ = image;
   FitPicture();
   return !samePixels;
@@ -58,7 +45,7 @@ void TImgBtn::SetAutoSize(bool on) {
 
 void TImgBtn::FitPicture() {
   // Showing nothing keeps the size the control has.
-  if (autoSize_ && !picture_.Empty()) resize(picture_.Width(), picture_.Height());
+  if (autoSize_ && !picture_.Empty()) Resize(picture_.Width(), picture_.Height());
 }
 
 void TImgBtn::SetEnabled(bool enabled) {
@@ -69,7 +56,6 @@ void TImgBtn::SetEnabled(bool enabled) {
     SetPicture(disPict_.Image());
     state_ = isDisabled;
   }
-  setEnabled(enabled);
   enabled_ = enabled;
 }
 
@@ -85,8 +71,7 @@ void TImgBtn::SetFramesCount(std::uint32_t count) {
 
 void TImgBtn::SetInterval(std::uint32_t milliseconds) {
   interval_ = milliseconds;
-  // QTimer takes an int: longer ticks than about 24 days wait that long.
-  animTimer_.setInterval(static_cast<int>(std::min<std::uint32_t>(milliseconds, INT32_MAX)));
+  Notify(ControlChange::Timer);
 }
 
 void TImgBtn::SetFramePresenter(std::unique_ptr<FramePresenter> presenter) {
@@ -174,72 +159,52 @@ void TImgBtn::OnChange(const skin::Picture& sender) {
   }
 }
 
-void TImgBtn::MouseDown(Qt::MouseButton button) {
-  if (button != Qt::LeftButton || !enabled_) return;
+void TImgBtn::MouseDown(MouseButton button) {
+  if (button != MouseButton::Left || !enabled_) return;
   ShowFrameOr(downFrames_, downPict_);
   pressed_ = true;
   state_ = isDown;
 }
 
-void TImgBtn::MouseUp(Qt::MouseButton button) {
-  if (button == Qt::LeftButton && enabled_) {
+void TImgBtn::MouseUp(MouseButton button) {
+  if (button == MouseButton::Left && enabled_) {
     ShowFrameOr(upFrames_, upPict_);
     state_ = isUp;
   }
   pressed_ = false;
 }
 
-void TImgBtn::OnMouseEnter() {
+void TImgBtn::MouseEnter() {
   if (!enabled_ || pressed_) return;
   DecodeOverPict();
   ShowFrameOr(overFrames_, overPict_);
   state_ = isOver;
 }
 
-void TImgBtn::OnMouseLeave() {
+void TImgBtn::MouseLeave() {
   if (!enabled_ || pressed_) return;
   ShowFrameOr(upFrames_, upPict_);
   state_ = isUp;
 }
 
-void TImgBtn::paintEvent(QPaintEvent* event) {
-  if (picture_.Empty()) return;
-  // Only the part to repaint is drawn (a whole strip on show is far larger
-  // than what the window shows); the painter premultiplies it as it blends,
-  // which spares a converted copy on every animation frame.
-  const QRect area = event->rect().intersected(picture_.Pixels().rect());
-  QPainter painter(this);
-  painter.drawImage(area.topLeft(), picture_.Pixels(), area);
+void TImgBtn::MousePress(MouseButton button) {
+  if (button == MouseButton::Left) clickArmed_ = enabled_;
+  MouseDown(button);
 }
 
-void TImgBtn::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) clickArmed_ = enabled_;
-  MouseDown(event->button());
-  event->accept();
-}
-
-void TImgBtn::mouseReleaseEvent(QMouseEvent* event) {
-  MouseUp(event->button());
-  event->accept();
-  if (event->button() != Qt::LeftButton) return;
-  const bool click = clickArmed_ && enabled_ && rect().contains(event->position().toPoint());
+void TImgBtn::MouseRelease(MouseButton button, bool inside) {
+  MouseUp(button);
+  if (button != MouseButton::Left) return;
+  const bool click = clickArmed_ && enabled_ && inside;
   clickArmed_ = false;
-  if (click) emit clicked();
-}
-
-void TImgBtn::enterEvent(QEnterEvent*) {
-  OnMouseEnter();
-}
-
-void TImgBtn::leaveEvent(QEvent*) {
-  OnMouseLeave();
+  if (click && onClick_) onClick_();
 }
 
 void TImgBtn::Preprocess(const PngImage& picture, StripFrames& frames) {
   frames = StripFrames();
   if (picture.Empty()) return;
-  const int width = this->width();
-  const int height = this->height();
+  const int width = Width();
+  const int height = Height();
   if (picture.Width() == width && picture.Height() == height) return;
   // PngImage holds 8-bit RGBA whatever the file's layout (palette, grey,
   // 16-bit channels), so every strip arrives here as truecolour.
@@ -248,7 +213,7 @@ void TImgBtn::Preprocess(const PngImage& picture, StripFrames& frames) {
     frames = StripFrames(picture, width, height, framesCount_);
     return;
   }
-  const std::u16string name = objectName().toStdU16String();
+  const std::u16string name = platform::Utf8ToUtf16(Name());
   platform::ShowMessage(
       u"Wymiarowości się nie zgadzają w \"" + name + u"\".",
       platform::DecimalText(picture.Width()) + u"x" + platform::DecimalText(picture.Height()) +
@@ -269,7 +234,9 @@ void TImgBtn::ShowFrameOr(StripFrames& frames, const skin::Picture& picture) {
     // A new frame always differs from the empty picture just left.
     const PngImage& frame = frames.Frame(frameIndex_);
     TakePicture(frame);
-    if (!presenter_ || !presenter_->Show(frames.StripKey(), frameIndex_, frame)) update();
+    if (!presenter_ || !presenter_->Show(frames.StripKey(), frameIndex_, frame)) {
+      Notify(ControlChange::Look);
+    }
   }
 }
 

@@ -4,9 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include <QTimer>
-#include <QWidget>
-
+#include "skin/control.h"
 #include "skin/frame_presenter.h"
 #include "skin/frame_strip.h"
 #include "skin/picture.h"
@@ -25,13 +23,12 @@ enum TImgBtnState { isDisabled = 0, isDown = 1, isOver = 2, isUp = 3 };
 //
 // A window description sets the four state pictures by assigning them
 // (UpPict().Assign(...)): their change notification cuts the frames, at the
-// control's size of that moment. Main thread only.
-class TImgBtn : public QWidget {
-  Q_OBJECT
-
+// control's size of that moment. The toolkit that shows the button calls
+// OnTimer every Interval milliseconds (ControlChange::Timer says when the
+// interval changed) and delivers the mouse. Main thread only.
+class TImgBtn : public Control {
  public:
-  explicit TImgBtn(QWidget* parent = nullptr);
-  ~TImgBtn() override;
+  TImgBtn();
 
   // The displayed picture. Setting it shows the image: the control repaints
   // and, with AutoSize on, takes the image's size (an empty image keeps the
@@ -43,9 +40,7 @@ class TImgBtn : public QWidget {
   void SetAutoSize(bool on);
 
   bool Enabled() const { return enabled_; }
-  // Shows the whole UpPict (enabled) or DisPict (disabled), not a frame, and
-  // enables the widget. Use this rather than QWidget::setEnabled, which
-  // leaves the picture and the button's own flag as they were.
+  // Shows the whole UpPict (enabled) or DisPict (disabled), not a frame.
   void SetEnabled(bool enabled);
 
   std::uint32_t FramesCount() const { return framesCount_; }
@@ -81,9 +76,6 @@ class TImgBtn : public QWidget {
   // user; the button then keeps the hover picture it had.
   void SetOverPictLater(std::function<PngImage()> decode);
 
-  int Tag() const { return tag_; }
-  void SetTag(int tag) { tag_ = tag; }
-
   TImgBtnState State() const { return state_; }
   std::uint32_t FrameIndex() const { return frameIndex_; }
 
@@ -95,23 +87,21 @@ class TImgBtn : public QWidget {
   // sender.
   void OnChange(const skin::Picture& sender);
 
- signals:
-  // The left button was pressed on the enabled control and released over it.
-  void clicked();
+  // The mouse, as the toolkit delivers it: a press on the control, a
+  // release (inside: over the control), the pointer coming and leaving.
+  void MousePress(MouseButton button);
+  void MouseRelease(MouseButton button, bool inside);
+  void MouseEnter();
+  void MouseLeave();
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-
-  void MouseDown(Qt::MouseButton button);
-  void MouseUp(Qt::MouseButton button);
-  void OnMouseEnter();
-  void OnMouseLeave();
+  // Runs when the left button was pressed on the enabled control and
+  // released over it.
+  void SetOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
 
  private:
+  void MouseDown(MouseButton button);
+  void MouseUp(MouseButton button);
+
   // Cuts picture into frames at the control's current size: no frames for an
   // empty picture or one of exactly the control's size; a strip of the wrong
   // size is reported to the user and leaves the list empty.
@@ -137,6 +127,7 @@ class TImgBtn : public QWidget {
   StripFrames disFrames_;
   std::function<PngImage()> pendingOver_;
   std::unique_ptr<FramePresenter> presenter_;
+  std::function<void()> onClick_;
 
   PngImage picture_;
   bool autoSize_ = false;
@@ -150,8 +141,6 @@ class TImgBtn : public QWidget {
   std::uint32_t frameIndex_ = 0;
   std::uint32_t interval_ = 1000;
   TImgBtnState state_ = isUp;
-  int tag_ = 0;
-  QTimer animTimer_;
 };
 
 }  // namespace skin

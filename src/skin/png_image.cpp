@@ -5,6 +5,7 @@
 
 #include "platform/exception.h"
 #include "platform/resource_list.h"
+#include "skin/png_decoder.h"
 
 namespace skin {
 namespace {
@@ -68,21 +69,11 @@ Transparency DeclaredTransparency(std::string_view file) {
 
 }  // namespace
 
-PngImage::PngImage(const QImage& pixels, Transparency transparency)
-    : pixels_(pixels.convertToFormat(QImage::Format_RGBA8888)), transparency_(transparency) {}
-
 PngImage PngImage::Read(std::string_view bytes) {
   const std::optional<std::size_t> length = PngFileLength(bytes);
   if (!length) throw platform::Exception("Invalid PNG file");
   const std::string_view file = bytes.substr(0, *length);
-  QImage pixels;
-  if (!pixels.loadFromData(reinterpret_cast<const uchar*>(file.data()),
-                           static_cast<int>(file.size()), "PNG")) {
-    throw platform::Exception("Invalid PNG file");
-  }
-  // In place where the decoder's format allows it: a Start strip is megabytes.
-  pixels.convertTo(QImage::Format_RGBA8888);
-  return PngImage(pixels, DeclaredTransparency(file));
+  return PngImage(DecodePng(file), DeclaredTransparency(file));
 }
 
 PngImage PngImage::ReadFile(const std::filesystem::path& file) {
@@ -90,15 +81,15 @@ PngImage PngImage::ReadFile(const std::filesystem::path& file) {
 }
 
 void PngImage::RemoveTransparency() {
-  for (int y = 0; y < pixels_.height(); ++y) {
-    uchar* row = pixels_.scanLine(y);
-    for (int x = 0; x < pixels_.width(); ++x) row[4 * x + 3] = 255;
+  for (int y = 0; y < pixels_.Height(); ++y) {
+    std::uint8_t* row = pixels_.MutableRow(y);
+    for (int x = 0; x < pixels_.Width(); ++x) row[4 * x + 3] = 255;
   }
   transparency_ = Transparency::None;
 }
 
 void PngImage::Crop(int width, int height) {
-  pixels_ = pixels_.copy(0, 0, width, height);
+  pixels_ = pixels_.Copy(0, 0, width, height);
 }
 
 std::optional<std::size_t> PngFileLength(std::string_view bytes) {

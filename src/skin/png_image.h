@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 
-#include <QImage>
+#include "skin/rgba_image.h"
 
 namespace skin {
 
@@ -20,8 +21,8 @@ enum class Transparency { None, Bit, Partial };
 class PngImage {
  public:
   PngImage() = default;
-  // Takes the pixels in RGBA8888 form.
-  PngImage(const QImage& pixels, Transparency transparency);
+  PngImage(RgbaImage pixels, Transparency transparency)
+      : pixels_(std::move(pixels)), transparency_(transparency) {}
 
   // Decodes the PNG file that starts at the first byte; bytes after its IEND
   // chunk are not looked at. Raises platform::Exception when the bytes do not
@@ -29,14 +30,13 @@ class PngImage {
   static PngImage Read(std::string_view bytes);
   static PngImage ReadFile(const std::filesystem::path& file);
 
-  bool Empty() const { return pixels_.isNull(); }
-  int Width() const { return pixels_.width(); }
-  int Height() const { return pixels_.height(); }
+  bool Empty() const { return pixels_.Empty(); }
+  int Width() const { return pixels_.Width(); }
+  int Height() const { return pixels_.Height(); }
   Transparency TransparencyMode() const { return transparency_; }
 
-  // RGBA8888: four bytes a pixel, red first.
-  const QImage& Pixels() const { return pixels_; }
-  QImage& Pixels() { return pixels_; }
+  const RgbaImage& Pixels() const { return pixels_; }
+  RgbaImage& Pixels() { return pixels_; }
 
   // Drops the alpha: every pixel becomes opaque, colours stay as stored.
   void RemoveTransparency();
@@ -44,7 +44,7 @@ class PngImage {
   void Crop(int width, int height);
 
  private:
-  QImage pixels_;
+  RgbaImage pixels_;
   Transparency transparency_ = Transparency::None;
 };
 

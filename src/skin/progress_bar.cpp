@@ -3,52 +3,83 @@
 #include <algorithm>
 #include <cstddef>
 
-#include <QPainter>
+#include "skin/premultiply.h"
 
 namespace skin {
 namespace {
 
-constexpr QImage::Format kWorkFormat = QImage::Format_RGB32;
-
-// Draws image with alpha blending, scaled to rect.
-void DrawBlended(QImage& work, const PngImage& image, const ProgressRect& rect) {
-  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
-  QPainter painter(&work);
-  painter.drawImage(QRectF(static_cast<qreal>(rect.left), static_cast<qreal>(rect.top),
-                           static_cast<qreal>(rect.right - rect.left),
-                           static_cast<qreal>(rect.bottom - rect.top)),
-                    image.Pixels());
+// One colour byte of `source` over `under` with the source's alpha, each
+// product rounded to the nearest.
+std::uint8_t Over(int source, int under, int alpha) {
+  return static_cast<std::uint8_t>(Premultiply(source, alpha) + Premultiply(under, 255 - alpha));
 }
 
-// The bar replaces what is under it; its alpha plays no part. Only the part
-// of rect that the bar image covers is copied.
-void CopyColours(QImage& work, const PngImage& bar, const ProgressRect& rect) {
-  // A fill rectangle lies inside the control, so its sides fit in an int.
-  const QRect area =
-      QRect(static_cast<int>(rect.left), static_cast<int>(rect.top),
-            static_cast<int>(rect.right - rect.left), static_cast<int>(rect.bottom - rect.top))
-          .intersected(work.rect())
-          .intersected(bar.Pixels().rect());
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    const uchar* from = bar.Pixels().constScanLine(y);
-    auto* into = reinterpret_cast<QRgb*>(work.scanLine(y));
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const uchar* pixel = from + std::ptrdiff_t{4} * x;
-      into[x] = qRgb(pixel[0], pixel[1], pixel[2]);
+// Draws image with its alpha over the work bitmap, scaled to rect (nearest
+// pixel); the part of rect outside the bitmap is left out.
+void DrawBlended(RgbaImage& work, const PngImage& image, const ProgressRect& rect) {
+  if (rect.right <= rect.left || rect.bottom <= rect.top || image.Empty()) return;
+  const std::int64_t width = rect.right - rect.left;
+  const std::int64_t height = rect.bottom - rect.top;
+  const std::int64_t left = std::max<std::int64_t>(rect.left, 0);
+  const std::int64_t top = std::max<std::int64_t>(rect.top, 0);
+  const std::int64_t right = std::min<std::int64_t>(rect.right, work.Width());
+  const std::int64_t bottom = std::min<std::int64_t>(rect.bottom, work.Height());
+  const RgbaImage& pixels = image.Pixels();
+  for (std::int64_t y = top; y < bottom; ++y) {
+    const auto sourceY =
+        static_cast<int>(((y - rect.top) * 2 + 1) * pixels.Height() / (2 * height));
+    const std::uint8_t* from = pixels.Row(sourceY);
+    std::uint8_t* into = work.MutableRow(static_cast<int>(y));
+    for (std::int64_t x = left; x < right; ++x) {
+      const auto sourceX = ((x - rect.left) * 2 + 1) * pixels.Width() / (2 * width);
+      const std::uint8_t* pixel = from + RgbaImage::kBytesPerPixel * sourceX;
+      std::uint8_t* target = into + RgbaImage::kBytesPerPixel * x;
+      const int alpha = pixel[3];
+      for (int c = 0; c < 3; ++c) target[c] = Over(pixel[c], target[c], alpha);
     }
   }
 }
 
+// The bar replaces what is under it; its alpha plays no part. Only the part
+// of rect that the bar image covers is copied.
+void CopyColours(RgbaImage& work, const PngImage& bar, const ProgressRect& rect) {
+  const RgbaImage& pixels = bar.Pixels();
+  const std::int64_t left = std::max<std::int64_t>(rect.left, 0);
+  const std::int64_t top = std::max<std::int64_t>(rect.top, 0);
+  const std::int64_t right = std::min<std::int64_t>({rect.right, work.Width(), pixels.Width()});
+  const std::int64_t bottom = std::min<std::int64_t>({rect.bottom, work.Height(), pixels.Height()});
+  for (std::int64_t y = top; y < bottom; ++y) {
+    const std::uint8_t* from = pixels.Row(static_cast<int>(y));
+    std::uint8_t* into = work.MutableRow(static_cast<int>(y));
+    for (std::int64_t x = left; x < right; ++x) {
+      std::copy_n(from + RgbaImage::kBytesPerPixel * x, 3, into + RgbaImage::kBytesPerPixel * x);
+    }
+  }
+}
+
+// A black, opaque bitmap of the given size holding what overlaps of `old`.
+RgbaImage Resized(const RgbaImage& old, int width, int height) {
+  RgbaImage resized(width, height);
+  if (resized.Empty()) return resized;
+  std::uint8_t* pixels = resized.MutableData();
+  const std::size_t bytes = resized.Stride() * static_cast<std::size_t>(height);
+  for (std::size_t i = 3; i < bytes; i += RgbaImage::kBytesPerPixel) pixels[i] = 255;
+  const int rows = std::min(height, old.Height());
+  const std::size_t kept = std::min(resized.Stride(), old.Stride());
+  for (int y = 0; y < rows; ++y) std::copy_n(old.Row(y), kept, resized.MutableRow(y));
+  return resized;
+}
+
 }  // namespace
 
-TALProgressBar::TALProgressBar(QWidget* parent) : QWidget(parent) {
-  resize(200, 20);
+TALProgressBar::TALProgressBar() {
+  Resize(200, 20);
 }
 
 void TALProgressBar::SetBackground(const PngImage& image) {
   background_ = image;
   background_.RemoveTransparency();
-  resize(background_.Width(), background_.Height());
+  Resize(background_.Width(), background_.Height());
   Paint();
 }
 
@@ -115,35 +146,28 @@ void TALProgressBar::LoadDesignImages(const PngImage& background, const PngImage
   peak_ = peak;
   decoration_ = decoration;
   stale_ = true;
-  update();
+  Notify(ControlChange::Look);
 }
 
 void TALProgressBar::Paint() {
   Compose();
-  update();
+  Notify(ControlChange::Look);
 }
 
-void TALProgressBar::paintEvent(QPaintEvent*) {
+const RgbaImage& TALProgressBar::WorkBitmap() {
   // A size set from outside (the window's layout) or images from the window
   // description: compose before showing.
-  if (stale_ || work_.size() != size()) Compose();
-  if (work_.isNull()) return;
-  QPainter painter(this);
-  painter.drawImage(0, 0, work_);
+  if (stale_ || work_.Width() != Width() || work_.Height() != Height()) Compose();
+  return work_;
 }
 
 void TALProgressBar::Compose() {
   stale_ = false;
-  const int width = this->width();
-  const int height = this->height();
-  if (work_.size() != size()) {
-    // A new size keeps what overlaps; new pixels start black.
-    QImage resized(size(), kWorkFormat);
-    resized.fill(Qt::black);
-    if (!work_.isNull() && !resized.isNull()) QPainter(&resized).drawImage(0, 0, work_);
-    work_ = std::move(resized);
-  }
-  if (work_.isNull()) return;  // a control of no size shows nothing
+  const int width = Width();
+  const int height = Height();
+  // A new size keeps what overlaps; new pixels start black.
+  if (work_.Width() != width || work_.Height() != height) work_ = Resized(work_, width, height);
+  if (work_.Empty()) return;  // a control of no size shows nothing
   if (!background_.Empty()) {
     DrawBlended(work_, background_, {0, 0, background_.Width(), background_.Height()});
   }

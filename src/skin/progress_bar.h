@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-#include <QImage>
-#include <QWidget>
-
+#include "skin/control.h"
 #include "skin/png_image.h"
 #include "skin/progress_geometry.h"
 
@@ -15,15 +13,13 @@ namespace skin {
 // decoration over everything. Range and position are 64-bit.
 //
 // Every property writer composes the control at once into a work bitmap
-// (24-bit, no alpha), which the widget then shows. The work bitmap is never
-// cleared: pixels no layer covers keep the previous paint (black at first),
-// so a background's see-through parts blend over the last look.
+// (opaque: every alpha 255), which the toolkit then shows. The work bitmap is
+// never cleared: pixels no layer covers keep the previous paint (black at
+// first), so a background's see-through parts blend over the last look.
 // Main thread only.
-class TALProgressBar : public QWidget {
-  Q_OBJECT
-
+class TALProgressBar : public Control {
  public:
-  explicit TALProgressBar(QWidget* parent = nullptr);
+  TALProgressBar();
 
   TProgressDirection Direction() const { return direction_; }
   const PngImage& Background() const { return background_; }
@@ -37,8 +33,6 @@ class TALProgressBar : public QWidget {
   std::int64_t Min() const { return min_; }
   std::int64_t Max() const { return max_; }
   std::int64_t Position() const { return position_; }
-  int Tag() const { return tag_; }
-  void SetTag(int tag) { tag_ = tag; }
 
   // Drops the background's transparency and gives the control its size.
   void SetBackground(const PngImage& image);
@@ -56,17 +50,16 @@ class TALProgressBar : public QWidget {
   void SetProgressDirection(TProgressDirection direction);
 
   // The window description's path: the images go in as they are, without
-  // the writers' transparency removal, resizing or paint; the widget's next
-  // paint composes with them.
+  // the writers' transparency removal, resizing or paint; the work bitmap
+  // is composed with them when it is next asked for.
   void LoadDesignImages(const PngImage& background, const PngImage& bar, const PngImage& peak,
                         const PngImage& decoration);
 
-  // Composes the look into the work bitmap and has the widget show it.
+  // Composes the look into the work bitmap and has the toolkit show it.
   void Paint();
-  const QImage& WorkBitmap() const { return work_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
+  // What the control shows, at its size: composed first when images came in
+  // without a paint or the size changed since.
+  const RgbaImage& WorkBitmap();
 
  private:
   void Compose();
@@ -83,9 +76,8 @@ class TALProgressBar : public QWidget {
   std::int64_t min_ = 0;
   std::int64_t max_ = 100;
   std::int64_t position_ = 0;
-  int tag_ = 0;
-  QImage work_;
-  // Images came in without a paint: the next paint event composes.
+  RgbaImage work_;
+  // Images came in without a paint: the next look asked for composes.
   bool stale_ = true;
 };
 

@@ -19,7 +19,8 @@ RgbaImage::RgbaImage(int width, int height) {
   if (width <= 0 || height <= 0) return;
   width_ = width;
   height_ = height;
-  pixels_ = std::make_shared<std::vector<std::uint8_t>>(Stride() * static_cast<std::size_t>(height));
+  pixels_ =
+      std::make_shared<std::vector<std::uint8_t>>(Stride() * static_cast<std::size_t>(height));
   key_ = NewKey();
 }
 

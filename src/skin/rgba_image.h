@@ -24,7 +24,9 @@ class RgbaImage {
   bool Empty() const { return width_ == 0 || height_ == 0; }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  std::size_t Stride() const { return std::size_t{kBytesPerPixel} * static_cast<std::size_t>(width_); }
+  std::size_t Stride() const {
+    return std::size_t{kBytesPerPixel} * static_cast<std::size_t>(width_);
+  }
 
   const std::uint8_t* Row(int y) const { return Data() + Stride() * static_cast<std::size_t>(y); }
   const std::uint8_t* Data() const { return pixels_ ? pixels_->data() : nullptr; }

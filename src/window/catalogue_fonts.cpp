@@ -1,9 +1,5 @@
 #include "window/catalogue_fonts.h"
 
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QFontDatabase>
-
 #include "engine/binding/texts.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -14,23 +10,23 @@ constexpr std::uint32_t kLanguageBlockSize = 100;
 
 [[noreturn]] void FailStartUp(const std::u16string& step) {
   platform::ShowMessage(u"Failure", step, platform::MessageIcon::Error);
-  QCoreApplication::quit();
   platform::ExitProcess(1);
 }
 
 }  // namespace
 
-void LoadFontResource(const platform::ResourceArchive& resources, const std::u16string& name) {
+void LoadFontResource(const platform::ResourceArchive& resources, const std::u16string& name,
+                      const FontRegistrar& registrar) {
   const auto bytes = resources.Find(platform::ResourceType::RcData, name);
   if (!bytes) FailStartUp(u"FindResource");
-  const QByteArray font(bytes->data(), static_cast<qsizetype>(bytes->size()));
-  if (QFontDatabase::addApplicationFontFromData(font) < 0) FailStartUp(u"AddFontMemResourceEx");
+  if (!registrar(*bytes)) FailStartUp(u"AddFontMemResourceEx");
 }
 
-void RegisterCatalogueFonts(const platform::ResourceArchive& resources) {
+void RegisterCatalogueFonts(const platform::ResourceArchive& resources,
+                            const FontRegistrar& registrar) {
   for (std::uint32_t base = 0;; base += kLanguageBlockSize) {
     const std::u16string fontText = resources.LoadString(base);
     if (fontText.empty()) return;
-    LoadFontResource(resources, SplitFontNames(fontText).resourceName);
+    LoadFontResource(resources, SplitFontNames(fontText).resourceName, registrar);
   }
 }

@@ -6,8 +6,8 @@
 #include "engine/binding/dispatching_binding.h"
 #include "engine/binding/texts.h"
 #include "engine/binding/window_controls.h"
+#include "engine/binding/window_thread.h"
 #include "window/main_form_controls.h"
-#include "window/qt_window_thread.h"
 #include "window/taskbar_progress.h"
 
 // The worker's controls on the interactive window. Main thread only.
@@ -27,15 +27,19 @@ class FormWindowControls final : public WindowControls {
   std::int64_t TotalMax() const override { return c_.total_progress->Max(); }
   void SetStatusCaption(const std::u16string& text) override;
   void SetStatusTag(int tag) override { c_.lblStatus->SetTag(tag); }
-  void SetDownloadCaption(const std::u16string& text) override;
-  void SetSpeedCaption(const std::u16string& text) override;
-  void SetDownloadLabelVisible(bool visible) override { c_.downloadStatus->setVisible(visible); }
-  void SetSpeedLabelVisible(bool visible) override { c_.speedStatus->setVisible(visible); }
+  void SetDownloadCaption(const std::u16string& text) override {
+    c_.downloadStatus->SetCaption(text);
+  }
+  void SetSpeedCaption(const std::u16string& text) override { c_.speedStatus->SetCaption(text); }
+  void SetDownloadLabelVisible(bool visible) override { c_.downloadStatus->SetVisible(visible); }
+  void SetSpeedLabelVisible(bool visible) override { c_.speedStatus->SetVisible(visible); }
   void SetStartEnabled(bool enabled) override { c_.StartBtn->SetEnabled(enabled); }
   void SetFullCheckEnabled(bool enabled) override { c_.FullCheckBtn->SetEnabled(enabled); }
   bool HasTaskbar() const override { return taskbar_ != nullptr; }
-  void SetTaskbarProgress(std::int64_t position, std::int64_t max) override;
-  void SetTaskbarState(TaskbarState state) override;
+  void SetTaskbarProgress(std::int64_t position, std::int64_t max) override {
+    taskbar_->SetValue(position, max);
+  }
+  void SetTaskbarState(TaskbarState state) override { taskbar_->SetState(state); }
 
  private:
   const MainFormControls& c_;
@@ -44,21 +48,25 @@ class FormWindowControls final : public WindowControls {
 };
 
 // The window binding of the launcher: the engine's calls cross to the main
-// thread and act on the interactive window's controls.
+// thread (the toolkit's WindowThread) and act on the interactive window's
+// controls.
 class FormBinding final : public DispatchingBinding {
  public:
-  // endProcess ends the process at once with the code (the launcher's
-  // platform::ExitProcess; tests record it instead).
-  FormBinding(QObject& mainThreadContext, const MainFormControls& controls,
+  // quit queues the end of the toolkit's message loop; endProcess ends the
+  // process at once with the code (tests record both instead).
+  FormBinding(WindowThread& windowThread, const MainFormControls& controls,
               const std::unique_ptr<TaskbarProgress>& taskbar, const Texts& texts,
-              std::function<void(int)> endProcess);
+              std::function<void()> quit, std::function<void(int)> endProcess)
+      : DispatchingBinding(windowThread, formControls_),
+        formControls_(controls, taskbar, texts),
+        quit_(std::move(quit)),
+        endProcess_(std::move(endProcess)) {}
 
-  // Queues the end of the message loop; the caller goes on.
-  void QuitApplication() override;
+  void QuitApplication() override { quit_(); }
   void EndProcess(int exitCode) override { endProcess_(exitCode); }
 
  private:
-  QtWindowThread windowThread_;
   FormWindowControls formControls_;
+  std::function<void()> quit_;
   std::function<void(int)> endProcess_;
 };

@@ -1,21 +1,20 @@
 #include "window/label_fonts.h"
 
-#include "window/catalogue_fonts.h"
-
-QString FiguresFamily() {
-  return QStringLiteral("TarnwickFigures");
+std::u16string FiguresFamily() {
+  return u"TarnwickFigures";
 }
 
-QString ArabicFamily() {
-  return QStringLiteral("TarnwickNaskh");
+std::u16string ArabicFamily() {
+  return u"TarnwickNaskh";
 }
 
-void RegisterLabelFonts(const platform::ResourceArchive& resources) {
-  for (const QString& family : {FiguresFamily(), ArabicFamily()}) {
-    LoadFontResource(resources, family.toStdU16String());
+void RegisterLabelFonts(const platform::ResourceArchive& resources,
+                        const FontRegistrar& registrar) {
+  for (const std::u16string& family : {FiguresFamily(), ArabicFamily()}) {
+    LoadFontResource(resources, family, registrar);
   }
 }
 
-QStringList LabelFamilies(const QString& catalogueFace) {
+std::vector<std::u16string> LabelFamilies(const std::u16string& catalogueFace) {
   return {FiguresFamily(), catalogueFace, ArabicFamily()};
 }

@@ -1,8 +1,7 @@
 #include "window/language.h"
 
 #include <array>
-
-#include <QFont>
+#include <cwctype>
 
 #include "window/label_fonts.h"
 
@@ -60,20 +59,17 @@ void ApplyLanguage(LanguageTargets targets, int languageBase, const std::u16stri
   if (tag != 0) {
     const std::u16string status =
         tag < 0 ? ComposeStatus(targets.texts.Get(-tag), argument) : targets.texts.Get(tag);
-    c.lblStatus->SetCaption(QString::fromStdU16String(status),
-                            tag < 0 ? static_cast<qsizetype>(argument.size()) : 0);
+    c.lblStatus->SetCaption(status, tag < 0 ? argument.size() : 0);
     for (TLabel* label : c.CatalogueFaceLabels()) {
-      QFont font = label->font();
-      font.setFamilies(LabelFamilies(QString::fromStdU16String(face)));
-      label->setFont(font);
-      label->update();
+      LabelFont font = label->Font();
+      font.families = LabelFamilies(face);
+      label->SetFont(font);
     }
   }
-  const Qt::LayoutDirection direction = LanguageDirection(targets.texts);
-  for (TLabel* label : c.WordLabels()) label->setLayoutDirection(direction);
-  c.fileProgress->SetCaption(QString::fromStdU16String(targets.texts.Get(text_id::kFileProgress)));
-  c.totalProgress->SetCaption(
-      QString::fromStdU16String(targets.texts.Get(text_id::kTotalProgress)));
+  const bool rightToLeft = LanguageRightToLeft(targets.texts);
+  for (TLabel* label : c.WordLabels()) label->SetRightToLeft(rightToLeft);
+  c.fileProgress->SetCaption(targets.texts.Get(text_id::kFileProgress));
+  c.totalProgress->SetCaption(targets.texts.Get(text_id::kTotalProgress));
 
   const std::array<skin::TImgBtn*, 2> buttons{c.FullCheckBtn, c.StartBtn};
   for (std::size_t i = 0; i < kPictureSlots.size(); ++i) {
@@ -88,13 +84,23 @@ void ApplyLanguage(LanguageTargets targets, int languageBase, const std::u16stri
   }
 }
 
-Qt::LayoutDirection LanguageDirection(const Texts& texts) {
-  return QString::fromStdU16String(texts.Get(text_id::kCheckingFiles)).isRightToLeft()
-             ? Qt::RightToLeft
-             : Qt::LeftToRight;
+bool RightToLeftText(std::u16string_view text) {
+  for (const char16_t unit : text) {
+    const bool rightToLeft = (unit >= 0x0590 && unit <= 0x08FF) ||
+                             (unit >= 0xFB1D && unit <= 0xFDFF) ||
+                             (unit >= 0xFE70 && unit <= 0xFEFF);
+    if (rightToLeft) return true;
+    // Any other letter runs left to right.
+    if (unit < 0x80 ? std::iswalpha(unit) != 0 : unit >= 0xC0) return false;
+  }
+  return false;
+}
+
+bool LanguageRightToLeft(const Texts& texts) {
+  return RightToLeftText(texts.Get(text_id::kCheckingFiles));
 }
 
 std::u16string CurrentStatusArgument(const Texts& texts, const TLabel& status) {
   if (status.Tag() >= 0) return {};
-  return StatusArgument(texts.Get(-status.Tag()), status.Caption().toStdU16String());
+  return StatusArgument(texts.Get(-status.Tag()), status.Caption());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/binding/texts.h"
 #include "platform/resources.h"
@@ -25,9 +26,13 @@ struct LanguageTargets {
 // once first needed: the pack must outlive the controls).
 void ApplyLanguage(LanguageTargets targets, int languageBase, const std::u16string& argument);
 
-// The direction of a language's sentences: right-to-left when its first
-// status text is (Arabic, for one).
-Qt::LayoutDirection LanguageDirection(const Texts& texts);
+// Whether a language's sentences run right to left: when its first status
+// text does (Arabic, for one).
+bool LanguageRightToLeft(const Texts& texts);
+
+// Whether a text runs right to left: its first letter is of a right-to-left
+// script (Hebrew, Arabic and their presentation forms).
+bool RightToLeftText(std::u16string_view text);
 
 // The argument shown after the status text, taken before a switch so that
 // the new language can show the same one. Empty unless the status Tag is

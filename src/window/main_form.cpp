@@ -1,25 +1,15 @@
 #include "window/main_form.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QTimer>
-#include <QWindow>
-
 #include "engine/signing/public_keys.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "platform/shortcut.h"
-#include "window/alpha_region.h"
-#include "window/background_layer.h"
+#include "skin/premultiply.h"
 #include "window/catalogue_fonts.h"
-#include "window/drag_mask.h"
+#include "window/form_description.h"
 #include "window/game_start.h"
-#include "window/input_shape.h"
 #include "window/label_fonts.h"
 #include "window/language.h"
-#include "window/scratch_memory.h"
 #include "window/settings_load.h"
 #include "window/window_region.h"
 
@@ -28,60 +18,30 @@ namespace {
 constexpr std::uint32_t kImagePackId = 1;
 constexpr std::int32_t kBackgroundImage = -1;
 constexpr char16_t kShortcutDescription[] = u"Play Tarnwick";
-// The dock entry the progress belongs to when the build names no shortcut.
-constexpr char kDefaultEntryName[] = "launcher";
-
-// The application's forms in creation order: the main window, then the
-// interactive window.
-TMainForm* forms[2] = {nullptr, nullptr};
-bool controlDrag = false;
+// The taskbar entry the progress belongs to when the build names no shortcut.
+constexpr char16_t kDefaultEntryName[] = u"launcher";
 
 }  // namespace
 
-TMainForm::TMainForm(LauncherEnvironment environment)
-    : QWidget(forms[0], Qt::Window | Qt::FramelessWindowHint),
-      environment_(std::move(environment)) {
-  (forms[0] ? forms[1] : forms[0]) = this;
-  if (!IsBackground()) {
-    // Owned by the main window: kept above it, no taskbar entry of its own.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-  }
-  setAttribute(Qt::WA_TranslucentBackground);
-  setWindowTitle(
-      QString::fromUtf8(kMainForm.caption.data(), static_cast<int>(kMainForm.caption.size())));
-  setFixedSize(kMainForm.clientWidth, kMainForm.clientHeight);
-  QFont font(
-      QString::fromUtf8(kMainForm.fontFace.data(), static_cast<int>(kMainForm.fontFace.size())));
-  font.setPixelSize(kMainForm.fontPixelSize);
-  setFont(font);
+TMainForm::TMainForm(LauncherEnvironment environment, FormToolkit& toolkit, TMainForm* owner)
+    : environment_(std::move(environment)),
+      toolkit_(toolkit),
+      owner_(owner),
+      width_(kMainForm.clientWidth),
+      height_(kMainForm.clientHeight) {
   // The background window shows the picture alone: it never has controls,
   // so it does not decode their pictures either.
   if (!IsBackground()) {
-    controls_ = BuildMainFormControls(*this, *environment_.resources,
-                                      [this](Action action) { OnAction(action); });
+    owner_->interactive_ = this;
+    controls_ =
+        BuildMainFormControls(*environment_.resources, [this](Action action) { OnAction(action); });
   }
 }
 
 TMainForm::~TMainForm() {
-  news_.reset();
+  // The worker reaches the controls through the binding: it goes first.
   worker_.reset();
-  dragMask_ = QImage();
-  for (TMainForm*& form : forms) {
-    if (form == this) form = nullptr;
-  }
-}
-
-bool TMainForm::IsBackground() const {
-  return forms[0] == this;
-}
-TMainForm* TMainForm::MainForm() {
-  return forms[0];
-}
-TMainForm* TMainForm::InteractiveForm() {
-  return forms[1];
-}
-bool TMainForm::ControlDrag() {
-  return controlDrag;
+  if (!IsBackground()) owner_->interactive_ = nullptr;
 }
 
 void TMainForm::FormCreate() {
@@ -95,7 +55,7 @@ void TMainForm::FormCreate() {
 
 bool TMainForm::BackgroundStartUp() {
   if (!LoadSettings(ProcessSettings(), *environment_.resources, environment_.LauncherFolder())) {
-    QCoreApplication::quit();
+    toolkit_.Quit();
     environment_.endProcess(1);
     return false;
   }
@@ -112,67 +72,68 @@ void TMainForm::BackgroundLayer() {
   imagePack_ = std::make_shared<skin::TPngPack>();
   imagePack_->Load(*environment_.resources, kImagePackId);
   imagePack_->GetImage(kBackgroundImage, picture);
-  setFixedSize(picture.Width(), picture.Height());
-  layer_ = PremultipliedPixels(picture);
+  width_ = picture.Width();
+  height_ = picture.Height();
+  layer_ = skin::Premultiplied(picture.Pixels());
   // Presses on fully transparent pixels go to whatever lies behind.
-  setMask(PixelsByAlpha(layer_, AlphaPixels::Visible));
-  update();
+  layerMask_ = skin::PixelMask(width_, height_);
+  layerMask_.Toggle(layer_, skin::PixelMask::Alpha::Visible, 0, 0);
 }
 
 void TMainForm::InteractiveSetUp() {
   // The background window has read and checked the same pack already.
-  const TMainForm* owner = MainForm();
-  if (owner && owner->imagePack_ && owner->environment_.resources == environment_.resources) {
-    imagePack_ = owner->imagePack_;
+  if (owner_->imagePack_ && owner_->environment_.resources == environment_.resources) {
+    imagePack_ = owner_->imagePack_;
   } else {
     imagePack_ = std::make_shared<skin::TPngPack>();
     imagePack_->Load(*environment_.resources, kImagePackId);
   }
-  RegisterCatalogueFonts(*environment_.resources);
-  RegisterLabelFonts(*environment_.resources);
+  const FontRegistrar registrar = [this](std::string_view font) {
+    return toolkit_.RegisterFont(font);
+  };
+  RegisterCatalogueFonts(*environment_.resources, registrar);
+  RegisterLabelFonts(*environment_.resources, registrar);
   ApplyLanguage({});
 
-  if (owner && imagePack_ == owner->imagePack_ && !owner->layer_.isNull()) {
+  if (imagePack_ == owner_->imagePack_ && !owner_->layer_.Empty()) {
     // The background window's layer is this very picture, premultiplied.
-    controls_.background->SetPremultiplied(owner->layer_);
+    controls_.background->SetPremultiplied(owner_->layer_);
   } else {
     skin::PngImage background;
     imagePack_->GetImage(kBackgroundImage, background);
     controls_.background->SetPicture(background);
   }
-  PresentFramesOnServer(controls_);
-
-  std::vector<ShapedControl> shaped;
-  std::vector<QRect> dragAreas;
-  QRegion controlRects(controls_.Panel1->geometry());
-  for (const MainFormControls::Entry& entry : controls_.list) {
-    QWidget& control = *entry.widget;
-    if (control.isHidden() || &control == controls_.background) continue;
-    const auto* button = qobject_cast<const skin::TImgBtn*>(&control);
-    shaped.push_back({control.geometry(), button ? &button->Picture() : nullptr});
-    controlRects += control.geometry();
-    if (ControlTag(control) != 0 && !button) dragAreas.push_back(control.geometry());
-  }
-  region_ = BuildWindowRegion(controls_.Panel1->geometry(), shaped);
-  ShapeAlphaWindow(*this, region_, controlRects);
+  Shape();
 
   const Settings& settings = ProcessSettings();
-  taskbar_ = TaskbarProgress::Create(settings.shortcutName.empty()
-                                         ? QString(kDefaultEntryName)
-                                         : QString::fromStdU16String(settings.shortcutName));
+  taskbar_ = toolkit_.CreateTaskbar(settings.shortcutName.empty() ? kDefaultEntryName
+                                                                  : settings.shortcutName);
   if (taskbar_) taskbar_->SetState(TaskbarState::NoProgress);
 
   controls_.StartBtn->SetEnabled(false);
   controls_.FullCheckBtn->SetEnabled(false);
-  dragMask_ = BuildDragMask(size(), dragAreas);
-  news_ = std::make_unique<NewsPanel>(*this, *controls_.Panel1, environment_.LauncherFolder(),
-                                      environment_.openAddress);
   links_ = ReadLinkAddresses(*environment_.resources).value_or(LinkAddresses());
-  binding_ =
-      std::make_unique<FormBinding>(*this, controls_, taskbar_, texts_, environment_.endProcess);
+  binding_ = std::make_unique<FormBinding>(
+      toolkit_.MainThread(), controls_, taskbar_, texts_, [this] { toolkit_.Quit(); },
+      environment_.endProcess);
   StartWorker(false);
-  // Once the windows are up, what setting them up freed goes back.
-  QTimer::singleShot(0, this, &ReturnScratchMemory);
+}
+
+void TMainForm::Shape() {
+  std::vector<ShapedControl> shaped;
+  drawn_ = skin::PixelMask(width_, height_);
+  dragMask_ = skin::PixelMask(width_, height_);
+  drawn_.Add(controls_.Panel1->Geometry());
+  for (const MainFormControls::Entry& entry : controls_.list) {
+    const skin::Control& control = *entry.control;
+    if (!control.Visible() || &control == controls_.background) continue;
+    const auto* button = dynamic_cast<const skin::TImgBtn*>(&control);
+    shaped.push_back({control.Geometry(), button ? &button->Picture() : nullptr});
+    drawn_.Add(control.Geometry());
+    // Labels and progress bars with a Tag are drag areas; buttons never.
+    if (control.Tag() != 0 && !button) dragMask_.Add(control.Geometry());
+  }
+  region_ = BuildWindowRegion(width_, height_, controls_.Panel1->Geometry(), shaped);
 }
 
 void TMainForm::StartWorker(bool fullCheck) {
@@ -245,7 +206,7 @@ void TMainForm::StartBtnClick() {
         platform::Utf8ToUtf16(std::to_string(error)), platform::MessageIcon::Error);
     return;
   }
-  MainForm()->close();
+  toolkit_.CloseMainWindow();
 }
 
 void TMainForm::FullCheckBtnClick() {
@@ -259,9 +220,7 @@ void TMainForm::CloseBtnClick() {
 }
 
 void TMainForm::MinBtnClick() {
-  for (TMainForm* form : forms) {
-    if (form) form->showMinimized();
-  }
+  toolkit_.MinimizeWindows();
 }
 
 void TMainForm::OpenLink(Action link) {
@@ -289,7 +248,7 @@ void TMainForm::OpenLink(Action link) {
       return;
   }
   if (address->empty()) return;
-  environment_.openAddress(QUrl(QString::fromStdU16String(*address)));
+  environment_.openAddress(*address);
 }
 
 void TMainForm::LanguageBtnClick(const skin::TImgBtn& button) {
@@ -299,75 +258,20 @@ void TMainForm::LanguageBtnClick(const skin::TImgBtn& button) {
   ApplyLanguage(argument);
 }
 
-bool TMainForm::FormDisabled() const {
-  return !isEnabled() || QApplication::activeModalWidget() != nullptr;
-}
-
-TMainForm::HitTest TMainForm::WMNCHitTest(QPoint screenPoint) {
-  if (FormDisabled()) return HitTest::Nowhere;
+TMainForm::HitTest TMainForm::WMNCHitTest(int x, int y) {
+  if (toolkit_.WindowsDisabled()) return HitTest::Nowhere;
   if (IsBackground()) {
-    controlDrag = false;
+    // A press on the background starts no drag of the interactive window.
+    if (interactive_) interactive_->controlDrag_ = false;
     // A shaped window takes no presses on its see-through pixels.
-    const bool onPicture = mask().isEmpty() || mask().contains(screenPoint - geometry().topLeft());
+    const bool onPicture = layer_.Empty() || layerMask_.Contains(x, y);
     return onPicture ? HitTest::Caption : HitTest::Nowhere;
   }
-  controlDrag = IsDragArea(dragMask_, screenPoint - geometry().topLeft());
-  return controlDrag ? HitTest::Caption : HitTest::Client;
+  controlDrag_ = dragMask_.Contains(x, y);
+  return controlDrag_ ? HitTest::Caption : HitTest::Client;
 }
 
-void TMainForm::WMMove() {
-  if (FormDisabled()) return;
-  if (!IsBackground() && !controlDrag) return;
-  TMainForm* target = IsBackground() ? (forms[1] ? forms[1] : this) : forms[0];
-  if (!target) return;
-  target->move(pos());
-  BringToFront();
-}
-
-void TMainForm::BringToFront() {
-  // The interactive window is raised last, whichever window moved: without a
-  // window manager that keeps owned windows above their owner, raising the
-  // background alone would hide every control.
-  for (TMainForm* form : forms) {
-    if (!form) continue;
-    if (form->isMinimized()) form->showNormal();
-    form->raise();
-  }
-  TMainForm* top = forms[1] ? forms[1] : forms[0];
-  if (top) top->activateWindow();
-}
-
-void TMainForm::paintEvent(QPaintEvent*) {
-  if (layer_.isNull()) return;
-  QPainter painter(this);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(0, 0, layer_);
-}
-
-void TMainForm::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton ||
-      WMNCHitTest(event->globalPosition().toPoint()) != HitTest::Caption) {
-    event->ignore();
-    return;
-  }
-  if (windowHandle() && windowHandle()->startSystemMove()) return;
-  manualDragOffset_ = event->globalPosition().toPoint() - pos();
-}
-
-void TMainForm::mouseMoveEvent(QMouseEvent* event) {
-  if (manualDragOffset_) move(event->globalPosition().toPoint() - *manualDragOffset_);
-}
-
-void TMainForm::mouseReleaseEvent(QMouseEvent*) {
-  manualDragOffset_.reset();
-}
-
-void TMainForm::moveEvent(QMoveEvent*) {
-  WMMove();
-}
-
-void TMainForm::closeEvent(QCloseEvent* event) {
-  event->accept();
-  // Closing the main window ends the application.
-  if (IsBackground()) QCoreApplication::quit();
+bool TMainForm::MoveFollows() const {
+  if (toolkit_.WindowsDisabled()) return false;
+  return IsBackground() || controlDrag_;
 }

@@ -1,56 +1,73 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
-
-#include <QImage>
-#include <QPoint>
-#include <QRegion>
-#include <QWidget>
 
 #include "engine/binding/texts.h"
 #include "engine/run/downloader_thread.h"
+#include "skin/pixel_mask.h"
 #include "skin/png_pack.h"
+#include "skin/rgba_image.h"
+#include "window/form_toolkit.h"
 #include "window/form_window_controls.h"
 #include "window/launcher_environment.h"
 #include "window/main_form_controls.h"
-#include "window/news_panel.h"
 #include "window/settings_links.h"
 #include "window/taskbar_progress.h"
 
-// The launcher form. The process makes two: the first is the application's
-// main window and becomes the background window (the skin picture with true
-// per-pixel alpha, no controls, carries the taskbar entry); the second, owned
-// by the first and always above it, is the interactive window, cut down to its
-// controls. Dragging either moves both. Main thread only.
-class TMainForm : public QWidget {
-  Q_OBJECT
-
+// The launcher form: its behaviour, written once for every toolkit. The
+// process makes two. The first is the application's main window and becomes
+// the background window: the skin picture with true per-pixel alpha, no
+// controls, the taskbar entry. The second, owned by the first and always
+// above it, is the interactive window, cut down to its controls. Dragging
+// either moves both. The toolkit (FormToolkit) creates the windows, shows
+// the controls, draws and delivers input; what a press, a click or the
+// engine does is decided here. Main thread only.
+class TMainForm {
  public:
-  // What a press at a screen point means for the window.
+  // What a press at a point of the window means for it.
   enum class HitTest { Nowhere, Caption, Client };
 
-  // The first form made is the background window; the second is owned by it.
-  explicit TMainForm(LauncherEnvironment environment);
-  ~TMainForm() override;
+  // The background form has no owner; the interactive one is owned by it.
+  TMainForm(LauncherEnvironment environment, FormToolkit& toolkit, TMainForm* owner = nullptr);
+  ~TMainForm();
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
 
-  // The creation handler, run once the form and its controls exist.
+  // The creation handler. The background form loads the settings (a failure
+  // quits and ends the process with code 1), makes the desktop shortcut and
+  // its picture; the interactive one registers the fonts, applies the first
+  // language, shapes itself, creates the taskbar and starts the worker.
   void FormCreate();
 
-  bool IsBackground() const;
-  // The application's main window (the first form), and the second form.
-  static TMainForm* MainForm();
-  static TMainForm* InteractiveForm();
+  bool IsBackground() const { return owner_ == nullptr; }
+  const LauncherEnvironment& Environment() const { return environment_; }
 
-  HitTest WMNCHitTest(QPoint screenPoint);
-  // Has the other window follow this one to the same top-left corner.
-  void WMMove();
-  // Shows both windows, the interactive one above its owner, and activates it.
-  static void BringToFront();
+  // The window's size (the background picture's, or the form's own).
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  // The background window: its picture, premultiplied, and the pixels that
+  // take presses (alpha above 0).
+  const skin::RgbaImage& Layer() const { return layer_; }
+  const skin::PixelMask& LayerMask() const { return layerMask_; }
+
+  // The interactive window: its controls, its shape (where it takes the
+  // pointer) and the rectangles it draws in (which hold the shape).
+  MainFormControls& Controls() { return controls_; }
+  const MainFormControls& Controls() const { return controls_; }
+  const skin::PixelMask& Region() const { return region_; }
+  const skin::PixelMask& Drawn() const { return drawn_; }
+
+  // A press at (x, y) of this window.
+  HitTest WMNCHitTest(int x, int y);
   // The last hit test on the interactive window fell on a drag area.
-  static bool ControlDrag();
+  bool ControlDrag() const { return controlDrag_; }
+  // Whether the other window follows this one's move: a move of the
+  // background window, or a drag of the interactive one.
+  bool MoveFollows() const;
 
+  void OnAction(Action action);
   void StartBtnClick();
   void FullCheckBtnClick();
   void CloseBtnClick();
@@ -58,34 +75,27 @@ class TMainForm : public QWidget {
   void OpenLink(Action link);
   void LanguageBtnClick(const skin::TImgBtn& button);
 
-  // For the window's own parts and for tests.
-  MainFormControls& Controls() { return controls_; }
-  const QRegion& Region() const { return region_; }
-  const QImage& Layer() const { return layer_; }
   TDownloaderThread* Worker() const { return worker_.get(); }
   bool WorkerRunning() const;
   int LanguageBase() const { return languageBase_; }
-  NewsPanel* News() const { return news_.get(); }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  const skin::TPngPack& ImagePack() const { return *imagePack_; }
 
  private:
   // False when the process is to end: the settings could not be loaded.
   bool BackgroundStartUp();
   void BackgroundLayer();
   void InteractiveSetUp();
+  void Shape();
   void StartWorker(bool fullCheck);
-  void OnAction(Action action);
   void ApplyLanguage(const std::u16string& argument);
-  bool FormDisabled() const;
 
   LauncherEnvironment environment_;
+  FormToolkit& toolkit_;
+  TMainForm* const owner_;
+  // The background form's interactive form, once made.
+  TMainForm* interactive_ = nullptr;
+  int width_;
+  int height_;
   MainFormControls controls_;
   std::unique_ptr<TaskbarProgress> taskbar_;
   Texts texts_;
@@ -93,13 +103,13 @@ class TMainForm : public QWidget {
   // Read once per process: the interactive window shares the background
   // window's pack.
   std::shared_ptr<skin::TPngPack> imagePack_;
-  QImage dragMask_;
-  QImage layer_;
-  QRegion region_;
+  skin::RgbaImage layer_;
+  skin::PixelMask layerMask_;
+  skin::PixelMask region_;
+  skin::PixelMask drawn_;
+  skin::PixelMask dragMask_;
+  bool controlDrag_ = false;
   LinkAddresses links_;
   std::unique_ptr<FormBinding> binding_;
   std::unique_ptr<TDownloaderThread> worker_;
-  std::unique_ptr<NewsPanel> news_;
-  // A drag the window system does not take over moves the window by hand.
-  std::optional<QPoint> manualDragOffset_;
 };

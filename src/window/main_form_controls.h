@@ -1,18 +1,19 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
-#include <QWidget>
-
 #include "platform/resources.h"
+#include "skin/control.h"
 #include "skin/image_button.h"
 #include "skin/progress_bar.h"
 #include "window/form_description.h"
+#include "window/label.h"
 #include "window/picture_box.h"
 
-// The controls of one launcher form, made from the window description. The
-// form owns the widgets (they are its children); this holds the names.
+// The controls of the interactive window, made from the window description.
+// It owns them; a toolkit gives each a view of its own.
 struct MainFormControls {
   TPictureBox* background = nullptr;
   skin::TALProgressBar* file_progress = nullptr;
@@ -34,12 +35,12 @@ struct MainFormControls {
   skin::TImgBtn* DiscordBtn = nullptr;
   skin::TImgBtn* YouTubeBtn = nullptr;
   skin::TALProgressBar* total_progress = nullptr;
-  QWidget* Panel1 = nullptr;
+  skin::Control* Panel1 = nullptr;
 
   // The control list, in design order.
   struct Entry {
     const ControlDescription* description;
-    QWidget* widget;
+    std::unique_ptr<skin::Control> control;
   };
   std::vector<Entry> list;
 
@@ -49,17 +50,8 @@ struct MainFormControls {
   std::vector<TLabel*> WordLabels() const;
 };
 
-// Creates the described controls on the form, with the pictures the window
-// description names taken from the resources' "<prefix>_<part>" pictures as
-// they are (no writers). A click on a control calls onAction with its action.
-MainFormControls BuildMainFormControls(QWidget& form, const platform::ResourceArchive& resources,
+// Creates the described controls, with the pictures the window description
+// names taken from the resources' "<prefix>_<part>" pictures as they are (no
+// writers). A click on a button calls onAction with its action.
+MainFormControls BuildMainFormControls(const platform::ResourceArchive& resources,
                                        const std::function<void(Action)>& onAction);
-
-// Animated buttons that lie on the background picture alone show their
-// frames through the X server (x11_frame_presenter.h), over the background's
-// pixels beneath them; where an opaque control covers part of a button, that
-// part is left to the control. Call once the controls show their pictures.
-void PresentFramesOnServer(const MainFormControls& controls);
-
-// A control's Tag, whatever its kind.
-int ControlTag(const QWidget& control);

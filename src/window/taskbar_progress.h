@@ -1,29 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-
-#include <QString>
 
 #include "engine/binding/window_binding.h"
 
-// The launcher's progress on its dock or task-manager entry: the session
-// bus's launcher-entry "Update" signal (com.canonical.Unity.LauncherEntry),
-// which docks and task managers read for the entry of a desktop file. It
-// stands where a taskbar button's progress would be.
+// The launcher's progress on its taskbar button (or whatever stands for it
+// on the desktop): a state and a value. Each toolkit has its own; a window
+// without one skips every taskbar step.
 class TaskbarProgress {
  public:
-  // Nothing when there is no session bus: the window then has no taskbar.
-  static std::unique_ptr<TaskbarProgress> Create(const QString& desktopEntryName);
-
-  void SetState(TaskbarState state);
-  void SetValue(std::int64_t position, std::int64_t max);
-
- private:
-  explicit TaskbarProgress(QString applicationUri) : applicationUri_(std::move(applicationUri)) {}
-  void Send();
-
-  QString applicationUri_;
-  bool visible_ = false;
-  double fraction_ = 0;
+  virtual ~TaskbarProgress() = default;
+  virtual void SetState(TaskbarState state) = 0;
+  virtual void SetValue(std::int64_t position, std::int64_t max) = 0;
 };

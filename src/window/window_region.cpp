@@ -1,15 +1,15 @@
 #include "window/window_region.h"
 
-#include "window/alpha_region.h"
-
-QRegion BuildWindowRegion(const QRect& placeholder, const std::vector<ShapedControl>& controls) {
-  QRegion region(placeholder);
+skin::PixelMask BuildWindowRegion(int width, int height, const skin::Rect& placeholder,
+                                  const std::vector<ShapedControl>& controls) {
+  skin::PixelMask region(width, height);
+  region.Add(placeholder);
   for (const ShapedControl& control : controls) {
-    region = region.united(control.rect);
+    region.Add(control.rect);
     const skin::PngImage* picture = control.buttonPicture;
     if (picture && picture->TransparencyMode() == skin::Transparency::Partial) {
-      region = region.xored(
-          PixelsByAlpha(picture->Pixels(), AlphaPixels::Transparent, control.rect.topLeft()));
+      region.Toggle(picture->Pixels(), skin::PixelMask::Alpha::Transparent, control.rect.left,
+                    control.rect.top);
     }
   }
   return region;

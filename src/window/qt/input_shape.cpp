@@ -1,4 +1,4 @@
-#include "window/input_shape.h"
+#include "window/qt/input_shape.h"
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "window/x11_connection.h"
+#include "window/qt/x11_connection.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "window/news_browser.h"
+#include "window/qt/news_browser.h"
 
 // What the news panel does with a navigation its page starts.
 enum class NewsNavigation {

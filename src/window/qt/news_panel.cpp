@@ -1,4 +1,4 @@
-#include "window/news_panel.h"
+#include "window/qt/news_panel.h"
 
 #include "platform/exception.h"
 #include "platform/message_box.h"

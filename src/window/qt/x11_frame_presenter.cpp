@@ -1,4 +1,4 @@
-#include "window/x11_frame_presenter.h"
+#include "window/qt/x11_frame_presenter.h"
 
 #include <xcb/xcb.h>
 
@@ -10,7 +10,8 @@
 
 #include <QPainter>
 
-#include "window/x11_connection.h"
+#include "window/qt/qt_pixels.h"
+#include "window/qt/x11_connection.h"
 
 namespace {
 
@@ -47,10 +48,10 @@ class X11FramePresenter final : public skin::FramePresenter {
   X11FramePresenter(const X11FramePresenter&) = delete;
   X11FramePresenter& operator=(const X11FramePresenter&) = delete;
 
-  bool Show(std::int64_t strip, std::uint32_t index, const skin::PngImage& frame) override {
+  bool Show(std::uint64_t strip, std::uint32_t index, const skin::PngImage& frame) override {
     const QWidget* top = button_.window();
     if (!button_.isVisible() || top->devicePixelRatio() != 1 ||
-        frame.Pixels().size() != backdrop_.size() || !Bind(top->internalWinId())) {
+        QSize(frame.Width(), frame.Height()) != backdrop_.size() || !Bind(top->internalWinId())) {
       return false;
     }
     if (strip != strip_) {
@@ -108,7 +109,7 @@ class X11FramePresenter final : public skin::FramePresenter {
     QImage composed = backdrop_.copy();
     {
       QPainter painter(&composed);
-      painter.drawImage(0, 0, frame.Pixels());
+      painter.drawImage(0, 0, QtImageOf(frame.Pixels()));
     }
     const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
     const auto width = static_cast<std::uint16_t>(composed.width());
@@ -151,7 +152,7 @@ class X11FramePresenter final : public skin::FramePresenter {
   bool usable_ = false;          // whether frames can go to it
   xcb_gcontext_t gc_ = 0;        // copies frames to the button's own part
   xcb_gcontext_t uploadGc_ = 0;  // writes whole frames into pixmaps
-  std::int64_t strip_ = 0;
+  std::uint64_t strip_ = 0;
   std::vector<xcb_pixmap_t> pixmaps_;  // by frame index; 0 where not yet sent
 };
 

@@ -1,4 +1,4 @@
-#include "window/qt_window_thread.h"
+#include "window/qt/qt_window_thread.h"
 
 #include <QMetaObject>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "window/x11_connection.h"
+#include "window/qt/x11_connection.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "window/scratch_memory.h"
+#include "window/qt/scratch_memory.h"
 
 #include <malloc.h>
 

@@ -1,0 +1,118 @@
+#include "window/qt/qt_launcher.h"
+
+#include <exception>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QScreen>
+
+#include "platform/exception.h"
+#include "platform/message_box.h"
+#include "window/qt/dbus_taskbar_progress.h"
+
+namespace {
+
+// Runs a form's creation handler the way the form-creation step reports
+// errors: shown in the error box, after which the form stays as far as it got.
+void CreateForm(TMainForm& form) {
+  try {
+    form.FormCreate();
+  } catch (const std::exception& error) {
+    platform::ShowException(error);
+  }
+}
+
+void Show(FormWindow& window, bool centre) {
+  if (centre) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    window.move(screen.center() - window.rect().center());
+  }
+  window.show();
+}
+
+}  // namespace
+
+QtLauncher::QtLauncher(LauncherEnvironment environment)
+    : environment_(std::move(environment)),
+      mainThreadContext_(std::make_unique<QObject>()),
+      windowThread_(std::make_unique<QtWindowThread>(*mainThreadContext_)) {}
+
+QtLauncher::~QtLauncher() {
+  // The worker goes with its form, before the windows its controls show in.
+  interactive_.reset();
+  interactiveWindow_.reset();
+  background_.reset();
+  backgroundWindow_.reset();
+}
+
+void QtLauncher::Start(bool centre) {
+  StartBackground(centre);
+  StartInteractive(centre);
+}
+
+void QtLauncher::StartBackground(bool centre) {
+  background_ = std::make_unique<TMainForm>(environment_, *this);
+  backgroundWindow_ = std::make_unique<FormWindow>(*background_, *this, nullptr);
+  CreateForm(*background_);
+  backgroundWindow_->ShowForm();
+  Show(*backgroundWindow_, centre);
+}
+
+void QtLauncher::StartInteractive(bool centre) {
+  interactive_ = std::make_unique<TMainForm>(environment_, *this, background_.get());
+  interactiveWindow_ = std::make_unique<FormWindow>(*interactive_, *this, backgroundWindow_.get());
+  CreateForm(*interactive_);
+  interactiveWindow_->ShowForm();
+  Show(*interactiveWindow_, centre);
+}
+
+void QtLauncher::BringToFront() {
+  // The interactive window is raised last, whichever window moved: without a
+  // window manager that keeps owned windows above their owner, raising the
+  // background alone would hide every control.
+  for (FormWindow* window : {backgroundWindow_.get(), interactiveWindow_.get()}) {
+    if (!window) continue;
+    if (window->isMinimized()) window->showNormal();
+    window->raise();
+  }
+  FormWindow* top = interactiveWindow_ ? interactiveWindow_.get() : backgroundWindow_.get();
+  if (top) top->activateWindow();
+}
+
+void QtLauncher::Follow(const FormWindow& moved) {
+  if (!moved.Form().MoveFollows()) return;
+  FormWindow* target =
+      &moved == backgroundWindow_.get() ? interactiveWindow_.get() : backgroundWindow_.get();
+  if (!target) return;
+  target->move(moved.pos());
+  BringToFront();
+}
+
+void QtLauncher::Quit() {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                            Qt::QueuedConnection);
+}
+
+void QtLauncher::MinimizeWindows() {
+  for (FormWindow* window : {backgroundWindow_.get(), interactiveWindow_.get()}) {
+    if (window) window->showMinimized();
+  }
+}
+
+void QtLauncher::CloseMainWindow() {
+  if (backgroundWindow_) backgroundWindow_->close();
+}
+
+bool QtLauncher::RegisterFont(std::string_view fontFile) {
+  const QByteArray font(fontFile.data(), static_cast<qsizetype>(fontFile.size()));
+  return QFontDatabase::addApplicationFontFromData(font) >= 0;
+}
+
+std::unique_ptr<TaskbarProgress> QtLauncher::CreateTaskbar(const std::u16string& entryName) {
+  return DbusTaskbarProgress::Create(QString::fromStdU16String(entryName));
+}
+
+bool QtLauncher::WindowsDisabled() const {
+  const FormWindow* window = backgroundWindow_.get();
+  return (window && !window->isEnabled()) || QApplication::activeModalWidget() != nullptr;
+}
