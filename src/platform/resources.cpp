@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/certificate_table.h"
 #include "platform/file.h"
 #include "platform/locale_compare.h"
 #include "platform/mapped_file.h"
@@ -23,7 +24,8 @@
 //
 // All numbers are little-endian. The trailer sits at the very end, so the
 // archive is found from the file's end without knowing anything about the
-// executable in front of it.
+// executable in front of it; only an Authenticode signature, which signing
+// appends after it, is looked behind (certificate_table.h).
 
 namespace platform {
 namespace {
@@ -113,17 +115,16 @@ bool ParseEntry(ByteReader& index, std::string_view data, Resource& resource) {
   return true;
 }
 
-// An archive found at the end of a file, with the number of bytes it takes.
+// An archive found in a file: its resources and where it starts.
 struct FoundArchive {
   std::vector<Resource> resources;
-  std::uint64_t size = 0;
+  std::uint64_t start = 0;
 };
 
-// Reads only the archive at the file's end. Anything that does not check out
-// gives nothing.
-std::optional<FoundArchive> FindArchive(const std::filesystem::path& file) {
-  const MappedFile mapped(file);
-  const std::string_view bytes = mapped.Bytes();
+// Reads the archive whose trailer ends at `end`. Anything that does not check
+// out gives nothing.
+std::optional<FoundArchive> ArchiveEndingAt(std::string_view file, std::size_t end) {
+  const std::string_view bytes = file.substr(0, end);
   if (bytes.size() < kTrailerSize) return std::nullopt;
 
   ByteReader fields(bytes.substr(bytes.size() - kTrailerSize));
@@ -147,7 +148,7 @@ std::optional<FoundArchive> FindArchive(const std::filesystem::path& file) {
 
   ByteReader index(body.substr(indexOffset));
   FoundArchive found;
-  found.size = archiveSize;
+  found.start = bytes.size() - archiveSize;
   while (!index.AtEnd()) {
     Resource resource;
     if (!ParseEntry(index, body.substr(0, indexOffset), resource)) return std::nullopt;
@@ -156,20 +157,54 @@ std::optional<FoundArchive> FindArchive(const std::filesystem::path& file) {
   return found;
 }
 
-// Copies the first `size` bytes of one file into another.
-int CopyPrefix(const std::filesystem::path& from, FileHandle& to, std::uint64_t size) {
+// The archive at the file's end or, in a signed Windows program, in front of
+// its certificate table. Signing may have put up to 7 zero bytes between the
+// two: the archive is tried at each place those leave, and its CRC decides.
+std::optional<FoundArchive> FindArchive(std::string_view file,
+                                        const std::optional<CertificateTable>& signature) {
+  if (!signature) return ArchiveEndingAt(file, file.size());
+  const std::size_t tableStart = static_cast<std::size_t>(signature->offset);
+  for (std::size_t padding = 0; padding < 8 && padding <= tableStart; ++padding) {
+    if (padding > 0 && file[tableStart - padding] != '\0') break;
+    std::optional<FoundArchive> found = ArchiveEndingAt(file, tableStart - padding);
+    if (found) return found;
+  }
+  return std::nullopt;
+}
+
+// A run of bytes a copy writes as zeros.
+struct ZeroedRange {
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+};
+
+// Copies the first `size` bytes of one file into another, with the given
+// ranges zeroed on the way.
+int CopyPrefix(const std::filesystem::path& from, FileHandle& to, std::uint64_t size,
+               const std::vector<ZeroedRange>& zeroed) {
   FileHandle source = FileHandle::OpenForReading(from);
   if (!source.IsOpen()) return source.Error();
   std::string buffer(1 << 16, '\0');
-  while (size > 0) {
+  std::uint64_t position = 0;
+  while (position < size) {
     const std::ptrdiff_t n = source.Read(
-        buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size)));
+        buffer.data(),
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - position)));
     if (n < 0) return source.Error();
     if (n == 0) return EIO;  // the file shrank under us
+    const std::uint64_t end = position + static_cast<std::uint64_t>(n);
+    for (const ZeroedRange& range : zeroed) {
+      const std::uint64_t first = std::max(range.offset, position);
+      const std::uint64_t last = std::min(range.offset + range.size, end);
+      if (first < last) {
+        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(first - position),
+                  buffer.begin() + static_cast<std::ptrdiff_t>(last - position), '\0');
+      }
+    }
     if (to.Write(buffer.data(), static_cast<std::size_t>(n)) != static_cast<std::size_t>(n)) {
       return to.Error();
     }
-    size -= static_cast<std::uint64_t>(n);
+    position = end;
   }
   return 0;
 }
@@ -187,7 +222,9 @@ Resource StringResource(std::uint32_t id, std::u16string_view text) {
 }
 
 ResourceArchive ResourceArchive::ReadFrom(const std::filesystem::path& file) {
-  std::optional<FoundArchive> found = FindArchive(file);
+  const MappedFile mapped(file);
+  std::optional<FoundArchive> found =
+      FindArchive(mapped.Bytes(), FindCertificateTable(mapped.Bytes()));
   if (!found) return ResourceArchive();
   return ResourceArchive(std::move(found->resources));
 }
@@ -250,14 +287,33 @@ std::string ResourceArchive::Serialize() const {
   return archive;
 }
 
+bool CarriesSignature(const std::filesystem::path& executable) {
+  const MappedFile mapped(executable);
+  return FindCertificateTable(mapped.Bytes()).has_value();
+}
+
 int WriteArchiveInto(const std::filesystem::path& executable, const ResourceArchive& archive) {
   std::error_code failure;
   const std::uint64_t fileSize = std::filesystem::file_size(executable, failure);
   const std::filesystem::perms permissions =
       std::filesystem::status(executable, failure).permissions();
   if (failure) return failure.value();
-  const std::optional<FoundArchive> old = FindArchive(executable);
-  const std::uint64_t programSize = fileSize - (old ? old->size : 0);
+  // The program is what stands in front of the old archive (and of the
+  // signature). A signature cannot hold for a changed file: it is left out,
+  // and the header fields that describe it are zeroed, so the file reads as
+  // never signed.
+  std::uint64_t programSize = fileSize;
+  std::vector<ZeroedRange> zeroed;
+  {
+    const MappedFile mapped(executable);
+    const std::optional<CertificateTable> signature = FindCertificateTable(mapped.Bytes());
+    const std::optional<FoundArchive> old = FindArchive(mapped.Bytes(), signature);
+    if (signature) {
+      programSize = signature->offset;
+      zeroed = {{signature->securityEntry, 8}, {signature->checksumField, 4}};
+    }
+    if (old) programSize = old->start;
+  }
 
   // The new file is made beside the old one and renamed over it, so a running
   // copy of the program and a crash half-way both leave a whole file.
@@ -265,7 +321,7 @@ int WriteArchiveInto(const std::filesystem::path& executable, const ResourceArch
   temporary += ".resources.tmp";
   FileHandle file = FileHandle::Create(temporary);
   if (!file.IsOpen()) return file.Error();
-  int error = CopyPrefix(executable, file, programSize);
+  int error = CopyPrefix(executable, file, programSize, zeroed);
   if (error == 0) {
     const std::string bytes = archive.Serialize();
     if (file.Write(bytes.data(), bytes.size()) != bytes.size()) error = file.Error();

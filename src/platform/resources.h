@@ -41,7 +41,8 @@ class ResourceArchive {
   ResourceArchive() = default;
   explicit ResourceArchive(std::vector<Resource> resources) : resources_(std::move(resources)) {}
 
-  // The archive appended to the given file. A file without an archive, or
+  // The archive appended to the given file, in front of the signature when
+  // the file is a signed Windows program. A file without an archive, or
   // with a damaged one, gives an empty archive: no resources, never an error.
   static ResourceArchive ReadFrom(const std::filesystem::path& file);
   // The running executable's archive, read once.
@@ -64,8 +65,14 @@ class ResourceArchive {
   std::vector<Resource> resources_;
 };
 
+// True when the executable is a Windows program signed with Authenticode
+// (certificate_table.h).
+bool CarriesSignature(const std::filesystem::path& executable);
+
 // Appends the archive to an executable, replacing the archive it carries.
-// Returns 0 or the system error code; the file is replaced atomically.
+// A signed executable loses its signature, which cannot match the changed
+// file: it has to be signed again afterwards. Returns 0 or the system error
+// code; the file is replaced atomically.
 int WriteArchiveInto(const std::filesystem::path& executable, const ResourceArchive& archive);
 
 // Replaces (or adds) one resource in an executable's archive.

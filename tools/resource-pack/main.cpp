@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -30,9 +31,8 @@ constexpr int kFailed = 1;
 constexpr int kWrongCommandLine = 2;
 constexpr std::uint32_t kLastStringId = 0xFFFF;
 
-void Report(const std::string& text) {
-  platform::ShowMessage(platform::Utf8ToUtf16(text), u"resource-pack",
-                        platform::MessageIcon::Error);
+void Report(const std::string& text, platform::MessageIcon icon = platform::MessageIcon::Error) {
+  platform::ShowMessage(platform::Utf8ToUtf16(text), u"resource-pack", icon);
 }
 
 constexpr char kUsage[] =
@@ -44,16 +44,26 @@ int Usage(const std::string& problem) {
   return kWrongCommandLine;
 }
 
-int Written(int error, const std::filesystem::path& executable) {
-  if (error == 0) return kDone;
-  Report("cannot write " + executable.string() + ": " + std::generic_category().message(error));
-  return kFailed;
+// Writes into the executable through `write`. A signed executable loses its
+// signature on the way, and the operator has to sign it again.
+int Written(const std::filesystem::path& executable, const std::function<int()>& write) {
+  const bool wasSigned = platform::CarriesSignature(executable);
+  const int error = write();
+  if (error != 0) {
+    Report("cannot write " + executable.string() + ": " + std::generic_category().message(error));
+    return kFailed;
+  }
+  if (wasSigned) {
+    Report(executable.string() + ": the Authenticode signature was removed; sign the file again",
+           platform::MessageIcon::Warning);
+  }
+  return kDone;
 }
 
 int Append(const std::filesystem::path& executable,
            const std::vector<std::filesystem::path>& lists) {
   const platform::ResourceArchive archive = platform::BuildArchiveFromLists(lists);
-  return Written(platform::WriteArchiveInto(executable, archive), executable);
+  return Written(executable, [&] { return platform::WriteArchiveInto(executable, archive); });
 }
 
 int Replace(const std::filesystem::path& executable, std::string_view type,
@@ -74,7 +84,8 @@ int Replace(const std::filesystem::path& executable, std::string_view type,
     }
     resource = platform::StringResource(*id, platform::Utf8ToUtf16(platform::ReadSourceFile(file)));
   }
-  return Written(platform::ReplaceResource(executable, std::move(resource)), executable);
+  return Written(executable,
+                 [&] { return platform::ReplaceResource(executable, std::move(resource)); });
 }
 
 }  // namespace

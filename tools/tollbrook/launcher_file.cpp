@@ -5,6 +5,7 @@
 
 #include "platform/exception.h"
 #include "platform/file.h"
+#include "report.h"
 
 namespace {
 
@@ -39,6 +40,13 @@ void WriteLauncherResource(const std::filesystem::path& launcher,
                            platform::Resource resource) {
   if (out) CopyLauncher(launcher, *out);
   const std::filesystem::path& target = out ? *out : launcher;
+  // A signed launcher loses its signature, which cannot match the changed
+  // file; the operator has to sign it again.
+  const bool wasSigned = platform::CarriesSignature(target);
   const int error = platform::ReplaceResource(target, std::move(resource));
   if (error != 0) Fail("write", target, std::error_code(error, std::generic_category()));
+  if (wasSigned) {
+    ReportWarning(target.string() +
+                  ": the Authenticode signature was removed; sign the file again");
+  }
 }
