@@ -4,11 +4,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <QApplication>
-#include <QEnterEvent>
-#include <QMouseEvent>
-#include <QPaintEvent>
-#include <QWindow>
 
 #include "platform/exception.h"
 #include "skin/frame_presenter.h"
@@ -18,34 +13,47 @@
 
 namespace {
 
+using skin::MouseButton;
 using skin::TImgBtn;
 
 const QColor kUp(200, 0, 0), kOver(0, 200, 0), kDown(0, 0, 200), kDis(90, 90, 90);
 
-void Mouse(TImgBtn& button, QEvent::Type type, Qt::MouseButton which, Qt::MouseButtons held,
-           QPointF at = {1, 1}) {
-  QMouseEvent event(type, at, button.mapToGlobal(at), which, held, Qt::NoModifier);
-  QApplication::sendEvent(&button, &event);
+// The mouse as the toolkit delivers it; a release is over the button unless
+// said otherwise.
+void Press(TImgBtn& button, MouseButton which = MouseButton::Left) {
+  button.MousePress(which);
 }
-void Press(TImgBtn& button, Qt::MouseButton which = Qt::LeftButton) {
-  Mouse(button, QEvent::MouseButtonPress, which, which);
-}
-void Release(TImgBtn& button, Qt::MouseButton which = Qt::LeftButton, QPointF at = {1, 1}) {
-  Mouse(button, QEvent::MouseButtonRelease, which, Qt::NoButton, at);
+void Release(TImgBtn& button, MouseButton which = MouseButton::Left, bool inside = true) {
+  button.MouseRelease(which, inside);
 }
 void Enter(TImgBtn& button) {
-  QEnterEvent event({1, 1}, {1, 1}, button.mapToGlobal(QPointF(1, 1)));
-  QApplication::sendEvent(&button, &event);
+  button.MouseEnter();
 }
 void Leave(TImgBtn& button) {
-  QEvent event(QEvent::Leave);
-  QApplication::sendEvent(&button, &event);
+  button.MouseLeave();
 }
+
+// Counts the repaints a button asks its view for.
+class LookCounter final : public skin::ControlView {
+ public:
+  explicit LookCounter(skin::Control& control) : control_(control) { control_.SetView(this); }
+  ~LookCounter() override { control_.SetView(nullptr); }
+  LookCounter(const LookCounter&) = delete;
+  LookCounter& operator=(const LookCounter&) = delete;
+
+  void ControlChanged(skin::ControlChange change) override {
+    if (change == skin::ControlChange::Look) ++looks;
+  }
+  int looks = 0;
+
+ private:
+  skin::Control& control_;
+};
 
 // The colour the button shows, when it shows one picture of one colour.
 QColor Shown(const TImgBtn& button) {
   if (button.Picture().Empty()) return {};
-  return button.Picture().Pixels().pixelColor(0, 0);
+  return PixelAt(button.Picture().Pixels(), 0, 0);
 }
 
 // Frame k of state picture number s: a colour of its own.
@@ -66,8 +74,8 @@ skin::PngImage Strip(int s, int frames) {
 class ImageButton : public testing::Test {
  protected:
   void Describe(std::uint32_t frames) {
-    button.setObjectName("CloseBtn");
-    button.resize(4, 3);
+    button.SetName("CloseBtn");
+    button.Resize(4, 3);
     button.SetAutoSize(true);
     button.SetFramesCount(frames);
   }
@@ -88,7 +96,7 @@ class ImageButton : public testing::Test {
   }
 
   void SetUp() override {
-    QObject::connect(&button, &TImgBtn::clicked, [this] { ++clicks; });
+    button.SetOnClick([this] { ++clicks; });
   }
 
   MessageRecorder messages;
@@ -115,7 +123,7 @@ TEST_F(ImageButton, StillPicturesFollowTheStateTable) {
   Enter(button);
   Leave(button);
   EXPECT_EQ(Shown(button), kUp);
-  EXPECT_EQ(button.size(), QSize(4, 3));
+  EXPECT_EQ(button.Geometry(), (skin::Rect{0, 0, 4, 3}));
   EXPECT_TRUE(messages.Messages().empty());
 }
 
@@ -128,7 +136,7 @@ TEST_F(ImageButton, PressDraggedOffShowsNothingNewAndReleasesWithoutAClick) {
   Enter(button);
   EXPECT_EQ(Shown(button), kDown);
   Leave(button);
-  Release(button, Qt::LeftButton, {40, 40});
+  Release(button, MouseButton::Left, false);
   EXPECT_EQ(Shown(button), kUp);
   EXPECT_EQ(button.State(), skin::isUp);
   EXPECT_EQ(clicks, 0);
@@ -138,10 +146,10 @@ TEST_F(ImageButton, PressDraggedOffShowsNothingNewAndReleasesWithoutAClick) {
 
 TEST_F(ImageButton, OtherButtonsOnlyClearPressed) {
   AssignStills();
-  Press(button, Qt::RightButton);
+  Press(button, MouseButton::Right);
   EXPECT_TRUE(button.Picture().Empty());
   Press(button);
-  Release(button, Qt::RightButton);
+  Release(button, MouseButton::Right);
   EXPECT_EQ(Shown(button), kDown);
   EXPECT_EQ(button.State(), skin::isDown);
   Leave(button);
@@ -155,7 +163,7 @@ TEST_F(ImageButton, DisabledButtonShowsDisPictAndIgnoresTheMouse) {
   button.SetEnabled(false);
   EXPECT_EQ(Shown(button), kDis);
   EXPECT_EQ(button.State(), skin::isDisabled);
-  EXPECT_FALSE(button.isEnabled());
+  EXPECT_FALSE(button.Enabled());
   Enter(button);
   Press(button);
   Release(button);
@@ -179,22 +187,22 @@ TEST_F(ImageButton, TicksRunThroughTheFramesOfTheCurrentState) {
   EXPECT_EQ(Shown(button), FrameColour(over, 1));
   Press(button);
   EXPECT_EQ(Shown(button), FrameColour(down, 2));
-  EXPECT_EQ(button.size(), QSize(4, 3));
+  EXPECT_EQ(button.Geometry(), (skin::Rect{0, 0, 4, 3}));
   EXPECT_TRUE(messages.Messages().empty());
 }
 
 TEST_F(ImageButton, EnablingShowsTheWholeStripWhichThenCountsAsTheControlSize) {
   AssignStrips();
   button.SetEnabled(true);
-  EXPECT_EQ(button.Picture().Pixels(), Strip(2, 3).Pixels());
-  EXPECT_EQ(button.size(), QSize(4, 9));
+  EXPECT_TRUE(SamePixels(button.Picture().Pixels(), Strip(2, 3).Pixels()));
+  EXPECT_EQ(button.Geometry(), (skin::Rect{0, 0, 4, 9}));
   // At the strip's size, a strip of that size is one frame: not cut.
   button.DownPict().Assign(Strip(1, 3));
   Press(button);
-  EXPECT_EQ(button.Picture().Pixels(), Strip(1, 3).Pixels());
+  EXPECT_TRUE(SamePixels(button.Picture().Pixels(), Strip(1, 3).Pixels()));
   Release(button);  // the up frames were cut at 4 × 3
   EXPECT_EQ(Shown(button), FrameColour(2, 0));
-  EXPECT_EQ(button.size(), QSize(4, 3));
+  EXPECT_EQ(button.Geometry(), (skin::Rect{0, 0, 4, 3}));
   EXPECT_TRUE(messages.Messages().empty());
 }
 
@@ -215,12 +223,12 @@ TEST_F(ImageButton, FramesCountZeroIsOneAndKeepsTheFramesCutEarlier) {
   button.SetFramesCount(1);
   button.OnTimer();
   EXPECT_EQ(messages.Messages().size(), 4u);
-  EXPECT_EQ(button.Picture().Pixels(), Strip(2, 3).Pixels());
+  EXPECT_TRUE(SamePixels(button.Picture().Pixels(), Strip(2, 3).Pixels()));
 }
 
 TEST_F(ImageButton, StripOfTheWrongHeightIsReportedAndShownWhole) {
-  button.setObjectName("StartBtn");
-  button.resize(293, 85);
+  button.SetName("StartBtn");
+  button.Resize(293, 85);
   button.SetAutoSize(true);
   button.SetFramesCount(48);
   button.OverPict().Assign(Solid(293, 85, kOver));  // the control's size: never cut
@@ -232,8 +240,8 @@ TEST_F(ImageButton, StripOfTheWrongHeightIsReportedAndShownWhole) {
   EXPECT_EQ(shown[0].icon, platform::MessageIcon::None);
   button.OnTimer();  // recuts all four: the up strip is reported again
   EXPECT_EQ(messages.Messages().size(), 2u);
-  EXPECT_EQ(button.Picture().Pixels(), Solid(293, 4000, kUp).Pixels());
-  EXPECT_EQ(button.size(), QSize(293, 4000));
+  EXPECT_TRUE(SamePixels(button.Picture().Pixels(), Solid(293, 4000, kUp).Pixels()));
+  EXPECT_EQ(button.Geometry(), (skin::Rect{0, 0, 293, 4000}));
 }
 
 TEST_F(ImageButton, HoverPictureGivenLaterIsDecodedOnceWhenThePointerFirstComes) {
@@ -255,7 +263,7 @@ TEST_F(ImageButton, HoverPictureGivenLaterIsDecodedOnceWhenThePointerFirstComes)
   Leave(button);
   Enter(button);
   EXPECT_EQ(Shown(button), FrameColour(4, button.FrameIndex()));
-  EXPECT_EQ(button.OverPict().Image().Pixels(), Strip(4, 3).Pixels());
+  EXPECT_TRUE(SamePixels(button.OverPict().Image().Pixels(), Strip(4, 3).Pixels()));
   EXPECT_EQ(decodes, 1);
 
   // A picture set plainly replaces one still waiting, which is never decoded.
@@ -264,7 +272,7 @@ TEST_F(ImageButton, HoverPictureGivenLaterIsDecodedOnceWhenThePointerFirstComes)
     return Strip(5, 3);
   });
   button.SetOverPict(Strip(0, 3));
-  EXPECT_EQ(button.OverPict().Image().Pixels(), Strip(0, 3).Pixels());
+  EXPECT_TRUE(SamePixels(button.OverPict().Image().Pixels(), Strip(0, 3).Pixels()));
   EXPECT_EQ(decodes, 1);
   EXPECT_TRUE(messages.Messages().empty());
 }
@@ -278,7 +286,7 @@ TEST_F(ImageButton, HoverPictureThatFailsToDecodeIsReportedOnceAndTheOneBeforeSt
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, "Invalid PNG file");
   EXPECT_EQ(shown[0].icon, platform::MessageIcon::Error);
-  EXPECT_EQ(button.OverPict().Image().Pixels(), Strip(0, 3).Pixels());
+  EXPECT_TRUE(SamePixels(button.OverPict().Image().Pixels(), Strip(0, 3).Pixels()));
   EXPECT_EQ(Shown(button), FrameColour(0, 0));
   Leave(button);
   Enter(button);
@@ -296,119 +304,65 @@ TEST_F(ImageButton, ChangeNotificationFromAForeignPictureIsRefused) {
   }
 }
 
-TEST_F(ImageButton, PaintsTheDisplayedPictureAtTheOriginWithItsAlpha) {
-  QWidget window;
-  window.setAutoFillBackground(true);
-  window.setPalette(QPalette(Qt::white));
-  window.resize(10, 10);
-  TImgBtn shown(&window);
-  shown.SetAutoSize(true);
-  QImage pixels(4, 3, QImage::Format_RGBA8888);
-  pixels.fill(QColor(0, 0, 255, 0));
-  for (int r = 0; r < 3; ++r) pixels.setPixelColor(0, r, QColor(200, 0, 0));
-  shown.SetPicture(skin::PngImage(pixels, skin::Transparency::Partial));
-  EXPECT_EQ(shown.geometry(), QRect(0, 0, 4, 3));
-  const QImage screen = window.grab().toImage();
-  EXPECT_EQ(screen.pixelColor(0, 2), QColor(200, 0, 0));
-  EXPECT_EQ(screen.pixelColor(3, 2), QColor(Qt::white));
-}
-
-// The rectangles painted on a widget, in its own coordinates.
-class PaintLog : public QObject {
- public:
-  explicit PaintLog(QWidget& widget) { widget.installEventFilter(this); }
-  QRegion painted;
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      painted += dynamic_cast<QPaintEvent*>(event)->region();
-      ++paints;
-    }
-    return false;
-  }
-};
-
-TEST(ImageButtonPainting, ATickRepaintsTheButtonsRectangleOnlyAndAStillPictureNothing) {
-  QWidget window;
-  window.resize(40, 30);
+// The window repaints what a button asks for (the Qt widgets' own tests
+// check what that repaint covers).
+TEST(ImageButtonLook, ATickAsksForARepaintWhenItsFrameChangesAndAStillPictureForNone) {
   // Auto-sized, as the window description makes them: a 3-frame animation
   // and a still picture.
-  auto* animated = new TImgBtn(&window);
-  animated->setGeometry(10, 20, 4, 3);
-  animated->SetAutoSize(true);
-  animated->SetFramesCount(3);
-  animated->UpPict().Assign(Strip(2, 3));
-  auto* still = new TImgBtn(&window);
-  still->setGeometry(30, 5, 4, 3);
-  still->SetAutoSize(true);
-  still->UpPict().Assign(Solid(4, 3, kUp));
-  window.show();
-  for (int wait = 0; wait < 100 && !window.windowHandle()->isExposed(); ++wait) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  animated->OnTimer();
-  still->OnTimer();
-  QCoreApplication::processEvents();
+  TImgBtn animated;
+  animated.SetGeometry({10, 20, 4, 3});
+  animated.SetAutoSize(true);
+  animated.SetFramesCount(3);
+  animated.UpPict().Assign(Strip(2, 3));
+  TImgBtn still;
+  still.SetGeometry({30, 5, 4, 3});
+  still.SetAutoSize(true);
+  still.UpPict().Assign(Solid(4, 3, kUp));
+  animated.OnTimer();
+  still.OnTimer();
 
-  const PaintLog underneath(window);
-  const PaintLog animatedLog(*animated);
-  const PaintLog stillLog(*still);
+  const LookCounter animatedLooks(animated);
+  const LookCounter stillLooks(still);
   for (int tick = 0; tick < 4; ++tick) {
-    animated->OnTimer();
-    still->OnTimer();
-    QCoreApplication::processEvents();
+    animated.OnTimer();
+    still.OnTimer();
   }
-  EXPECT_EQ(animatedLog.paints, 4);
-  EXPECT_EQ(animatedLog.painted, QRegion(0, 0, 4, 3));
-  EXPECT_TRUE((underneath.painted - QRegion(animated->geometry())).isEmpty())
-      << "the window below is repainted only under the button";
-  EXPECT_EQ(stillLog.paints, 0);
+  EXPECT_EQ(animatedLooks.looks, 4);
+  EXPECT_EQ(stillLooks.looks, 0);
+  EXPECT_EQ(animated.Geometry(), (skin::Rect{10, 20, 4, 3}));
 }
 
 // A presenter that records what it is given and shows frames while `shows`.
 class RecordingPresenter : public skin::FramePresenter {
  public:
   struct Shown {
-    std::int64_t strip;
+    std::uint64_t strip;
     std::uint32_t index;
     QColor colour;
   };
-  bool Show(std::int64_t strip, std::uint32_t index, const skin::PngImage& frame) override {
-    shown.push_back({strip, index, frame.Pixels().pixelColor(0, 0)});
+  bool Show(std::uint64_t strip, std::uint32_t index, const skin::PngImage& frame) override {
+    shown.push_back({strip, index, PixelAt(frame.Pixels(), 0, 0)});
     return shows;
   }
   std::vector<Shown> shown;
   bool shows = true;
 };
 
-TEST(ImageButtonPainting, FramesThePresenterShowsRepaintNothingAndTheRestRepaint) {
-  QWidget window;
-  window.resize(40, 30);
-  auto* button = new TImgBtn(&window);
-  button->setGeometry(10, 20, 4, 3);
-  button->SetAutoSize(true);
-  button->SetFramesCount(3);
-  button->UpPict().Assign(Strip(2, 3));
-  button->OverPict().Assign(Strip(0, 3));
+TEST(ImageButtonLook, FramesThePresenterShowsAskForNoRepaintAndTheRestDo) {
+  TImgBtn button;
+  button.SetGeometry({10, 20, 4, 3});
+  button.SetAutoSize(true);
+  button.SetFramesCount(3);
+  button.UpPict().Assign(Strip(2, 3));
+  button.OverPict().Assign(Strip(0, 3));
   auto owned = std::make_unique<RecordingPresenter>();
   RecordingPresenter& presenter = *owned;
-  button->SetFramePresenter(std::move(owned));
-  window.show();
-  for (int wait = 0; wait < 100 && !window.windowHandle()->isExposed(); ++wait) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  QCoreApplication::processEvents();
+  button.SetFramePresenter(std::move(owned));
 
-  const PaintLog log(*button);
-  for (int tick = 0; tick < 4; ++tick) {
-    button->OnTimer();
-    QCoreApplication::processEvents();
-  }
-  Enter(*button);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(log.paints, 0);
+  const LookCounter looks(button);
+  for (int tick = 0; tick < 4; ++tick) button.OnTimer();
+  Enter(button);
+  EXPECT_EQ(looks.looks, 0);
   ASSERT_EQ(presenter.shown.size(), 5u);
   const int up = 2, over = 0;
   for (std::uint32_t k = 0; k < 4; ++k) {
@@ -419,12 +373,11 @@ TEST(ImageButtonPainting, FramesThePresenterShowsRepaintNothingAndTheRestRepaint
   EXPECT_EQ(presenter.shown[4].colour, FrameColour(over, 1));
   EXPECT_NE(presenter.shown[4].strip, presenter.shown[0].strip) << "another strip, another key";
   // The displayed picture follows, for a repaint the window asks for.
-  EXPECT_EQ(Shown(*button), FrameColour(over, 1));
+  EXPECT_EQ(Shown(button), FrameColour(over, 1));
 
   presenter.shows = false;
-  button->OnTimer();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(log.paints, 1) << "a frame the presenter does not show is repainted";
+  button.OnTimer();
+  EXPECT_EQ(looks.looks, 1) << "a frame the presenter does not show is repainted";
 }
 
 }  // namespace

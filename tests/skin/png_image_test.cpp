@@ -4,6 +4,7 @@
 #include <QBuffer>
 
 #include "platform/exception.h"
+#include "skin_pictures.h"
 
 namespace {
 
@@ -29,16 +30,17 @@ TEST(PngImage, TransparencyModeComesFromTheFileItself) {
   struct Case {
     QImage image;
     skin::Transparency mode;
-  } cases[] = {{rgba, skin::Transparency::Partial},
-               {rgb, skin::Transparency::None},
-               {onOff, skin::Transparency::Bit},
-               {halfPalette, skin::Transparency::Partial}};
+    QColor pixel;  // as stored, straight
+  } cases[] = {{rgba, skin::Transparency::Partial, QColor(10, 20, 30, 128)},
+               {rgb, skin::Transparency::None, QColor(10, 20, 30)},
+               {onOff, skin::Transparency::Bit, QColor(255, 0, 0)},
+               {halfPalette, skin::Transparency::Partial, QColor(255, 0, 0)}};
   for (const Case& c : cases) {
     const skin::PngImage image = skin::PngImage::Read(Encode(c.image));
     EXPECT_EQ(image.TransparencyMode(), c.mode);
     EXPECT_EQ(image.Width(), 4);
     EXPECT_EQ(image.Height(), 3);
-    EXPECT_EQ(image.Pixels().format(), QImage::Format_RGBA8888);
+    EXPECT_EQ(PixelAt(image.Pixels(), 3, 2), c.pixel);
   }
 }
 
@@ -48,7 +50,7 @@ TEST(PngImage, ReadsOneFileAndIgnoresWhatFollowsIt) {
   const std::string file = Encode(first);
   const skin::PngImage image = skin::PngImage::Read(file + "trailing bytes, another file...");
   EXPECT_EQ(skin::PngFileLength(file + "xyz"), file.size());
-  EXPECT_EQ(image.Pixels().pixelColor(1, 1), QColor(1, 2, 3, 4));
+  EXPECT_EQ(PixelAt(image.Pixels(), 1, 1), QColor(1, 2, 3, 4));
 }
 
 TEST(PngImage, CutShortOrForeignBytesAreRefused) {
@@ -64,9 +66,9 @@ TEST(PngImage, CutShortOrForeignBytesAreRefused) {
 TEST(PngImage, RemovingTransparencyKeepsTheStoredColours) {
   QImage pixels(1, 1, QImage::Format_RGBA8888);
   pixels.fill(QColor(200, 100, 50, 0));
-  skin::PngImage image(pixels, skin::Transparency::Partial);
+  skin::PngImage image(RgbaOf(pixels), skin::Transparency::Partial);
   image.RemoveTransparency();
-  EXPECT_EQ(image.Pixels().pixelColor(0, 0), QColor(200, 100, 50, 255));
+  EXPECT_EQ(PixelAt(image.Pixels(), 0, 0), QColor(200, 100, 50, 255));
   EXPECT_EQ(image.TransparencyMode(), skin::Transparency::None);
 }
 

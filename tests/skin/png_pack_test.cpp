@@ -12,6 +12,7 @@
 #include "platform/exception.h"
 #include "platform/resources.h"
 #include "skin/png_pack_writer.h"
+#include "skin_pictures.h"
 #include "support/run_program.h"
 
 namespace skin {
@@ -39,7 +40,7 @@ ResourceArchive ArchiveWithPack(const std::string& stored) {
 }
 
 QColor ColourOf(const skin::PngImage& image) {
-  return image.Pixels().pixelColor(0, 0);
+  return PixelAt(image.Pixels(), 0, 0);
 }
 
 std::uint32_t at(std::size_t offset) {

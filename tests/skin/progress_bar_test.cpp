@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@ using skin::TALProgressBar;
 
 const QColor kBackground(0, 0, 160), kBar(200, 0, 0), kPeak(0, 200, 0), kDecoration(250, 250, 0);
 
-QColor At(const TALProgressBar& bar, int x, int y) {
-  return bar.WorkBitmap().pixelColor(x, y);
+QColor At(TALProgressBar& bar, int x, int y) {
+  return PixelAt(bar.WorkBitmap(), x, y);
 }
 
 // A bar of the given size with a plain background and a full-size bar.
@@ -25,22 +26,40 @@ class ProgressBar : public testing::Test {
     bar.SetBar(Solid(width, height, kBar));
   }
   // The columns (or rows) the bar shows along the given line.
-  int BarColumns(int y) const {
+  int BarColumns(int y) {
     int count = 0;
-    for (int x = 0; x < bar.width(); ++x) count += At(bar, x, y) == kBar;
+    for (int x = 0; x < bar.Width(); ++x) count += At(bar, x, y) == kBar;
     return count;
   }
 
   TALProgressBar bar;
 };
 
+// Size and work bitmap as (width, height) pairs.
+std::pair<int, int> SizeOf(const TALProgressBar& bar) {
+  return {bar.Width(), bar.Height()};
+}
+std::pair<int, int> SizeOf(const skin::RgbaImage& work) {
+  return {work.Width(), work.Height()};
+}
+
+// Whether every pixel of the picture is opaque.
+bool Opaque(const skin::RgbaImage& work) {
+  for (int y = 0; y < work.Height(); ++y) {
+    for (int x = 0; x < work.Width(); ++x) {
+      if (PixelAt(work, x, y).alpha() != 255) return false;
+    }
+  }
+  return true;
+}
+
 TEST_F(ProgressBar, StartsAt200By20WithTheRangeTo100AndABlackWorkBitmap) {
-  EXPECT_EQ(bar.size(), QSize(200, 20));
+  EXPECT_EQ(SizeOf(bar), std::make_pair(200, 20));
   EXPECT_EQ(bar.Max(), 100);
   bar.Paint();
-  EXPECT_EQ(bar.WorkBitmap().size(), QSize(200, 20));
+  EXPECT_EQ(SizeOf(bar.WorkBitmap()), std::make_pair(200, 20));
   EXPECT_EQ(At(bar, 199, 19), QColor(Qt::black));
-  EXPECT_FALSE(bar.WorkBitmap().hasAlphaChannel());
+  EXPECT_TRUE(Opaque(bar.WorkBitmap()));
 }
 
 TEST_F(ProgressBar, HalfOf661ShowsColumns0To329WithThePeakOnTheEdge) {
@@ -124,8 +143,8 @@ TEST_F(ProgressBar, EmptyRangeDrawsBackgroundAndDecorationOnly) {
 
 TEST_F(ProgressBar, BackgroundWriterDropsTransparencyAndResizesBeforePainting) {
   bar.SetBackground(Solid(300, 24, QColor(200, 100, 50, 0), skin::Transparency::Partial));
-  EXPECT_EQ(bar.size(), QSize(300, 24));
-  EXPECT_EQ(bar.WorkBitmap().size(), QSize(300, 24));
+  EXPECT_EQ(SizeOf(bar), std::make_pair(300, 24));
+  EXPECT_EQ(SizeOf(bar.WorkBitmap()), std::make_pair(300, 24));
   EXPECT_EQ(At(bar, 299, 23), QColor(200, 100, 50));
 }
 
@@ -138,9 +157,9 @@ TEST_F(ProgressBar, DesignImagesKeepTheirAlphaAndBlendOverThePreviousPaint) {
     for (int x = 0; x < 100; ++x) halfClear.setPixelColor(x, y, QColor(0, 0, 0, 0));
   }
   // A bar that is see-through everywhere is still copied as its colours.
-  bar.LoadDesignImages(skin::PngImage(halfClear, skin::Transparency::Partial),
+  bar.LoadDesignImages(skin::PngImage(RgbaOf(halfClear), skin::Transparency::Partial),
                        Solid(200, 20, QColor(0, 120, 0, 0), skin::Transparency::Partial), {}, {});
-  EXPECT_EQ(bar.size(), QSize(200, 20));
+  EXPECT_EQ(SizeOf(bar), std::make_pair(200, 20));
   bar.SetPosition(50);
   EXPECT_EQ(At(bar, 10, 10), QColor(0, 120, 0));
   EXPECT_EQ(At(bar, 150, 10), kBackground);
@@ -149,16 +168,15 @@ TEST_F(ProgressBar, DesignImagesKeepTheirAlphaAndBlendOverThePreviousPaint) {
   EXPECT_EQ(At(bar, 150, 10), kBackground);
 }
 
-TEST_F(ProgressBar, TheWidgetShowsTheWorkBitmap) {
+TEST_F(ProgressBar, DesignImagesAreComposedWhenTheWorkBitmapIsFirstAskedFor) {
   bar.LoadDesignImages(Solid(200, 20, kBackground), Solid(200, 20, kBar), {}, {});
   bar.SetPosition(30);  // composes at once
-  const QImage screen = bar.grab().toImage();
-  EXPECT_EQ(screen.pixelColor(59, 5), kBar);
-  EXPECT_EQ(screen.pixelColor(60, 5), kBackground);
+  EXPECT_EQ(At(bar, 59, 5), kBar);
+  EXPECT_EQ(At(bar, 60, 5), kBackground);
 
-  TALProgressBar described;  // composed by its first paint
+  TALProgressBar described;  // composed when first shown
   described.LoadDesignImages(Solid(200, 20, kBackground), {}, {}, {});
-  EXPECT_EQ(described.grab().toImage().pixelColor(100, 10), kBackground);
+  EXPECT_EQ(At(described, 100, 10), kBackground);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "skin/png_image.h"
+#include "skin_pictures.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -104,16 +105,17 @@ TEST(SkinArt, BackgroundIsTranslucentWithClearCorners) {
   ASSERT_EQ(QSize(background.Width(), background.Height()), QSize(1000, 720));
   EXPECT_EQ(background.TransparencyMode(), skin::Transparency::Partial);
   for (const QPoint corner : {QPoint(0, 0), QPoint(999, 0), QPoint(0, 719), QPoint(999, 719)})
-    EXPECT_EQ(background.Pixels().pixelColor(corner).alpha(), 0) << corner.x() << "," << corner.y();
+    EXPECT_EQ(PixelAt(background.Pixels(), corner.x(), corner.y()).alpha(), 0)
+        << corner.x() << "," << corner.y();
   // Under the status line the panel is solid, so light text stays readable.
-  EXPECT_EQ(background.Pixels().pixelColor(400, 512).alpha(), 255);
+  EXPECT_EQ(PixelAt(background.Pixels(), 400, 512).alpha(), 255);
 }
 
 TEST(SkinArt, StartStripsRebuildIntoAnAnimationClearWhereTheBarOverlaps) {
   for (const char* file : {"en/start_normal.png", "ar/start_normal.png", "en/start_hover.png"}) {
     SCOPED_TRACE(file);
     const skin::PngImage strip = skin::PngImage::ReadFile(kSkin / file);
-    const std::vector<QImage> frames = Frames(strip.Pixels(), kStartSize.height());
+    const std::vector<QImage> frames = Frames(QImageOf(strip.Pixels()), kStartSize.height());
     ASSERT_EQ(frames.size(), static_cast<std::size_t>(kStartFrames));
     std::set<QByteArray> distinct;
     for (const QImage& frame : frames)
