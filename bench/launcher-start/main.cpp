@@ -9,10 +9,11 @@
 // prints them (footprint.h); bench/launcher-start/run compares them.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QUrl>
 
 #include "footprint.h"
 #include "platform/message_box.h"
-#include "window/main_form.h"
+#include "window/qt/qt_launcher.h"
 #include "window/settings_resource.h"
 #include "window/settings_texts.h"
 
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
   // A copy configured by tollbrook (as bench/launcher-start/run makes) runs
   // on its own resources, as the launcher does; otherwise they are copied
   // and given settings.
-  LauncherEnvironment environment = LauncherEnvironment::OfThisProcess();
+  LauncherEnvironment environment =
+      LauncherEnvironment::OfThisProcess([](const std::u16string&) {});
   platform::ResourceArchive configured;
   if (!environment.resources->Find(platform::ResourceType::RcData, kSettingsResourceId)) {
     configured = *environment.resources;
@@ -38,21 +40,20 @@ int main(int argc, char** argv) {
     environment.resources = &configured;
   }
 
-  TMainForm background(environment);
-  background.FormCreate();
-  TMainForm interactive(environment);
-  interactive.FormCreate();
-  const PaintWatch watch({&background, &interactive});
-  ShowCentred(background);
-  ShowCentred(interactive);
+  QtLauncher launcher(environment);
+  launcher.Create();
+  const PaintWatch watch({&launcher.BackgroundWindow(), &launcher.InteractiveWindow()});
+  launcher.ShowWindows();
+  TMainForm& interactive = launcher.Interactive();
   if (mode == "--footprint") {
     return MeasureFootprint(started, watch, [&] { return interactive.WorkerRunning(); });
   }
-  if (loadNews) interactive.News()->Load(QUrl("about:blank"));
+  NewsPanel& news = *launcher.InteractiveWindow().News();
+  if (loadNews) news.Load(QUrl("about:blank"));
   // Served until the windows are up (and the page, when asked, has loaded).
   QElapsedTimer waited;
   waited.start();
-  while ((loadNews && !interactive.News()->NewsLoaded()) || interactive.WorkerRunning()) {
+  while ((loadNews && !news.NewsLoaded()) || interactive.WorkerRunning()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (waited.elapsed() > 60000) return 1;
   }
