@@ -35,6 +35,11 @@ FormWindow::FormWindow(TMainForm& form, QtLauncher& launcher, FormWindow* owner)
   QFont font(Utf8(kMainForm.fontFace));
   font.setPixelSize(kMainForm.fontPixelSize);
   setFont(font);
+  // The widgets come with the controls, before the creation handler runs:
+  // the buttons' animation ticks then run from the start, as the form's
+  // worker (which the handler starts) may enable Start at any moment, and
+  // a button cuts its frames at its first tick.
+  if (!form_.IsBackground()) MakeControlWidgets();
 }
 
 FormWindow::~FormWindow() {
@@ -58,9 +63,8 @@ void FormWindow::ShowForm() {
   ShowControls();
 }
 
-void FormWindow::ShowControls() {
-  MainFormControls& controls = form_.Controls();
-  for (const MainFormControls::Entry& entry : controls.list) {
+void FormWindow::MakeControlWidgets() {
+  for (const MainFormControls::Entry& entry : form_.Controls().list) {
     skin::Control& control = *entry.control;
     QWidget* widget = nullptr;
     switch (entry.description->kind) {
@@ -82,7 +86,12 @@ void FormWindow::ShowControls() {
     }
     widgets_[&control] = widget;
   }
-  PresentFramesOnServer(controls, *this);
+}
+
+void FormWindow::ShowControls() {
+  const MainFormControls& controls = form_.Controls();
+  PresentFramesOnServer(controls,
+                        [this](const skin::Control& control) { return WidgetOf(control); });
   ShapeAlphaWindow(*this, QtRegionOf(form_.Region()), QtRegionOf(form_.Drawn()));
   const LauncherEnvironment& environment = form_.Environment();
   news_ =

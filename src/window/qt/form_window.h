@@ -22,7 +22,7 @@ class FormWindow final : public QWidget {
   ~FormWindow() override;
 
   // Takes what the form's creation handler made: the background picture
-  // and shape, or the controls' widgets, the shape and the news panel.
+  // and shape, or the shape, the frames on the server and the news panel.
   void ShowForm();
 
   TMainForm& Form() const { return form_; }
@@ -39,6 +39,7 @@ class FormWindow final : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void MakeControlWidgets();
   void ShowControls();
 
   TMainForm& form_;

@@ -38,11 +38,13 @@ QtLauncher::QtLauncher(LauncherEnvironment environment)
       windowThread_(std::make_unique<QtWindowThread>(*mainThreadContext_)) {}
 
 QtLauncher::~QtLauncher() {
-  // The worker goes with its form, before the windows its controls show in.
-  interactive_.reset();
+  // A window's widgets let go of the controls they show as they go, so each
+  // window goes before its form (whose controls they are); the worker then
+  // goes with its form.
   interactiveWindow_.reset();
-  background_.reset();
+  interactive_.reset();
   backgroundWindow_.reset();
+  background_.reset();
 }
 
 void QtLauncher::Start(bool centre) {
@@ -63,6 +65,22 @@ void QtLauncher::StartInteractive(bool centre) {
   interactiveWindow_ = std::make_unique<FormWindow>(*interactive_, *this, backgroundWindow_.get());
   CreateForm(*interactive_);
   interactiveWindow_->ShowForm();
+  Show(*interactiveWindow_, centre);
+}
+
+void QtLauncher::Create() {
+  background_ = std::make_unique<TMainForm>(environment_, *this);
+  backgroundWindow_ = std::make_unique<FormWindow>(*background_, *this, nullptr);
+  CreateForm(*background_);
+  backgroundWindow_->ShowForm();
+  interactive_ = std::make_unique<TMainForm>(environment_, *this, background_.get());
+  interactiveWindow_ = std::make_unique<FormWindow>(*interactive_, *this, backgroundWindow_.get());
+  CreateForm(*interactive_);
+  interactiveWindow_->ShowForm();
+}
+
+void QtLauncher::ShowWindows(bool centre) {
+  Show(*backgroundWindow_, centre);
   Show(*interactiveWindow_, centre);
 }
 

@@ -24,7 +24,7 @@ bool Opaque(const QImage& pixels) {
 // button over the background, or nothing when the frames must be painted: a
 // control under the button would have to be part of each frame, and one over
 // it that lets the frame show through would need the frame beneath it.
-QRegion OwnPart(const MainFormControls& controls, const FormWindow& window,
+QRegion OwnPart(const MainFormControls& controls, const WidgetLookup& widgetOf,
                 const skin::TImgBtn& button) {
   const QRect area = QtRectOf(button.Geometry());
   QRegion own(area);
@@ -40,7 +40,7 @@ QRegion OwnPart(const MainFormControls& controls, const FormWindow& window,
     const QRect overlap = geometry.intersected(area);
     if (!above) return {};
     // What the control itself draws there, with nothing beneath it.
-    QWidget* widget = window.WidgetOf(other);
+    QWidget* widget = widgetOf(other);
     if (!widget) return {};
     QImage look(overlap.size(), QImage::Format_ARGB32_Premultiplied);
     look.fill(Qt::transparent);
@@ -54,14 +54,14 @@ QRegion OwnPart(const MainFormControls& controls, const FormWindow& window,
 
 }  // namespace
 
-void PresentFramesOnServer(const MainFormControls& controls, const FormWindow& window) {
+void PresentFramesOnServer(const MainFormControls& controls, const WidgetLookup& widgetOf) {
   const TPictureBox& background = *controls.background;
   const QImage backdrop = QtImageOf(background.Premultiplied(), true);
   for (const MainFormControls::Entry& entry : controls.list) {
     auto* button = dynamic_cast<skin::TImgBtn*>(entry.control.get());
-    QWidget* widget = button ? window.WidgetOf(*button) : nullptr;
+    QWidget* widget = button ? widgetOf(*button) : nullptr;
     if (!widget || button->FramesCount() < 2) continue;
-    const QRegion own = OwnPart(controls, window, *button);
+    const QRegion own = OwnPart(controls, widgetOf, *button);
     if (own.isEmpty()) continue;
     const QRect area = QtRectOf(button->Geometry());
     const QPoint backgroundAt(background.Geometry().left, background.Geometry().top);
