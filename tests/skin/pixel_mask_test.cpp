@@ -1,7 +1,9 @@
 #include "skin/pixel_mask.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>

@@ -77,7 +77,7 @@ TEST(GameStart, PlayWithoutAGameSaysWhyAndKeepsTheLauncherOpen) {
   forms.Start();
   forms.WaitForWorker();
   MainFormControls& c = forms.controls();
-  EXPECT_EQ(c.lblStatus->Caption(), "Could not update files");
+  EXPECT_EQ(c.lblStatus->Caption(), u"Could not update files");
   EXPECT_LT(c.total_progress->Position(), c.total_progress->Max());
   EXPECT_LT(c.file_progress->Position(), c.file_progress->Max());
   ASSERT_TRUE(c.StartBtn->Enabled());
@@ -91,8 +91,8 @@ TEST(GameStart, PlayWithoutAGameSaysWhyAndKeepsTheLauncherOpen) {
   EXPECT_EQ(shown.back().text,
             "The game could not be started:\n" + game + "\n\nNo such file or directory");
   EXPECT_EQ(shown.back().icon, platform::MessageIcon::Error);
-  EXPECT_TRUE(forms.background().isVisible());
-  EXPECT_TRUE(forms.interactive().isVisible());
+  EXPECT_TRUE(forms.backgroundWindow().isVisible());
+  EXPECT_TRUE(forms.interactiveWindow().isVisible());
   EXPECT_TRUE(forms.exitCodes.empty());
 }
 

@@ -6,30 +6,35 @@
 
 #include "support/message_recorder.h"
 #include "window/form_window_controls.h"
+#include "window/label.h"
 #include "window/launcher_forms.h"
-#include "window/picture_box.h"
+#include "window/qt/control_widgets.h"
 
 namespace {
 
-const QChar kIsolate(0x2066);  // left-to-right isolate
-const QChar kPop(0x2069);      // pop directional isolate
+const QChar kEmbedding(kLeftToRightEmbedding);  // left-to-right embedding
+const QChar kPop(kPopDirectionalFormatting);    // pop directional formatting
 
+// A label shown by the Qt widget, measured in the widget's font.
 class LabelText : public testing::Test {
  protected:
   LabelText() {
-    label.resize(220, 20);
-    QFont font("DejaVu Sans");
-    font.setPixelSize(13);
-    label.setFont(font);
+    label.Resize(220, 20);
+    label.SetFont({{u"DejaVu Sans"}, 13, false});
   }
 
-  int Width(const QString& text) const { return label.fontMetrics().horizontalAdvance(text); }
+  int Width(const QString& text) const {
+    return QFontMetrics(widget.LabelFont()).horizontalAdvance(text);
+  }
+  QString Shown() const { return QString::fromStdU16String(widget.ShownText()); }
 
+  QWidget window;
   TLabel label;
+  LabelWidget widget{label, window};
 };
 
 // The label as the window draws it, on black.
-QImage Drawn(TLabel& label) {
+QImage Drawn(QWidget& label) {
   QImage image(label.size(), QImage::Format_RGB32);
   image.fill(Qt::black);
   label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -52,18 +57,19 @@ QString Text(int stringId) {
 }
 
 TEST_F(LabelText, APathThatFitsIsShownWholeWithSlashes) {
-  label.SetCaption("Downloading maps\\valley.map", 15);
-  EXPECT_EQ(label.ShownText(), QString("Downloading ") + kIsolate + "maps/valley.map" + kPop);
-  EXPECT_EQ(label.Caption(), "Downloading maps\\valley.map");  // the manifest's own
+  label.SetCaption(u"Downloading maps\\valley.map", 15);
+  EXPECT_EQ(Shown(), QString("Downloading ") + kEmbedding + "maps/valley.map" + kPop);
+  EXPECT_EQ(label.Caption(), u"Downloading maps\\valley.map");  // the manifest's own
 }
 
 TEST_F(LabelText, ALongPathLosesItsMiddleToTheLabelsWidth) {
   const QString path = "data\\maps\\the long valley of the northern kingdoms\\terrain.pak";
   for (const int width : {220, 300, 400}) {
-    label.resize(width, 20);
-    label.SetCaption("Downloading " + path, path.size());
-    const QString shown = label.ShownText();
-    ASSERT_TRUE(shown.startsWith(QString("Downloading ") + kIsolate)) << shown.toStdString();
+    label.Resize(width, 20);
+    label.SetCaption(("Downloading " + path).toStdU16String(),
+                     static_cast<std::size_t>(path.size()));
+    const QString shown = Shown();
+    ASSERT_TRUE(shown.startsWith(QString("Downloading ") + kEmbedding)) << shown.toStdString();
     ASSERT_TRUE(shown.endsWith(kPop)) << shown.toStdString();
     const QString middle = shown.sliced(13).chopped(1);
     EXPECT_TRUE(middle.contains(QChar(0x2026))) << middle.toStdString();
@@ -75,11 +81,11 @@ TEST_F(LabelText, ALongPathLosesItsMiddleToTheLabelsWidth) {
 }
 
 TEST_F(LabelText, AnOtherTextTooWideEndsInAnEllipsisAndAShortOneIsKept) {
-  label.resize(400, 20);
-  label.SetCaption("Download complete, You may start the game");
-  EXPECT_EQ(label.ShownText(), "Download complete, You may start the game");
-  label.resize(120, 20);
-  const QString shown = label.ShownText();
+  label.Resize(400, 20);
+  label.SetCaption(u"Download complete, You may start the game");
+  EXPECT_EQ(Shown(), "Download complete, You may start the game");
+  label.Resize(120, 20);
+  const QString shown = Shown();
   EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
   EXPECT_TRUE(QString("Download complete, You may start the game").startsWith(shown.chopped(1)));
   EXPECT_LE(Width(shown), 120);
@@ -100,14 +106,15 @@ TEST(StatusLabel, TheWorkersStatusOfAFileShowsItsPathWithSlashes) {
 
   controls.SetStatusTag(-text_id::kDownloading);
   controls.SetStatusCaption(u"Downloading maps\\valley.map");
-  EXPECT_EQ(c.lblStatus->Caption(), "Downloading maps\\valley.map");
-  EXPECT_EQ(c.lblStatus->ShownText(),
-            QString("Downloading ") + kIsolate + "maps/valley.map" + kPop);
+  EXPECT_EQ(c.lblStatus->Caption(), u"Downloading maps\\valley.map");
+  const LabelWidget& status = forms.WidgetOf<LabelWidget>(*c.lblStatus);
+  EXPECT_EQ(QString::fromStdU16String(status.ShownText()),
+            QString("Downloading ") + kEmbedding + "maps/valley.map" + kPop);
 
   // A status without a path shows its text as it is.
   controls.SetStatusTag(text_id::kDownloadComplete);
   controls.SetStatusCaption(u"Download complete, You may start the game");
-  EXPECT_EQ(c.lblStatus->ShownText(), "Download complete, You may start the game");
+  EXPECT_EQ(status.ShownText(), u"Download complete, You may start the game");
 }
 
 // Every download shows its path on the status line, wrapped in the marks that
@@ -120,42 +127,44 @@ TEST(StatusLabel, APathIsDrawnAsItsCharactersInBothLanguages) {
   forms.WaitForWorker();
   MainFormControls& c = forms.controls();
   TLabel& status = *c.lblStatus;
+  QWidget& statusWidget = forms.WidgetOf(status);
   const std::u16string path = u"maps\\the world.pak";
   const QString shownPath = "maps/the world.pak";
 
   struct Language {
     const skin::TImgBtn* button;
     int downloading;
-    Qt::LayoutDirection direction;
+    bool rightToLeft;
   };
-  for (const auto& [button, downloading, direction] :
-       {Language{c.engBtn, 4, Qt::LeftToRight}, Language{c.secondlangBtn, 104, Qt::RightToLeft}}) {
+  for (const auto& [button, downloading, rightToLeft] :
+       {Language{c.engBtn, 4, false}, Language{c.secondlangBtn, 104, true}}) {
     SCOPED_TRACE(downloading);
     forms.interactive().LanguageBtnClick(*button);
-    ASSERT_EQ(status.layoutDirection(), direction);
+    ASSERT_EQ(status.RightToLeft(), rightToLeft);
     const QString composed =
         QString::fromStdU16String(ComposeStatus(Text(downloading).toStdU16String(), path));
-    status.SetCaption(composed, static_cast<qsizetype>(path.size()));
-    const QImage shown = Drawn(status);
+    status.SetCaption(composed.toStdU16String(), path.size());
+    const QImage shown = Drawn(statusWidget);
     ASSERT_FALSE(Ink(shown).isEmpty());
 
     // The marks draw nothing: the line is the same text written without them.
     const QString sentenceText = composed.chopped(path.size());
-    status.SetCaption(sentenceText + shownPath);
-    EXPECT_TRUE(shown == Drawn(status))
-        << "drawn " << Ink(shown).width() << " pixels wide, not " << Ink(Drawn(status)).width();
-    if (direction == Qt::LeftToRight) continue;
+    status.SetCaption((sentenceText + shownPath).toStdU16String());
+    EXPECT_TRUE(shown == Drawn(statusWidget))
+        << "drawn " << Ink(shown).width() << " pixels wide, not "
+        << Ink(Drawn(statusWidget)).width();
+    if (!rightToLeft) continue;
 
     // The sentence ends at the right end as it does alone, and the path lies
     // whole left of it: as wide as alone, give or take the fraction of a
     // pixel it starts at.
-    status.SetCaption(sentenceText);
-    const QImage sentence = Drawn(status);
+    status.SetCaption(sentenceText.toStdU16String());
+    const QImage sentence = Drawn(statusWidget);
     const QRect sentenceInk = Ink(sentence);
     EXPECT_TRUE(shown.copy(sentenceInk) == sentence.copy(sentenceInk));
-    status.SetCaption(shownPath);
+    status.SetCaption(shownPath.toStdU16String());
     const QRect pathInk = Ink(shown.copy(0, 0, sentenceInk.left(), shown.height()));
-    EXPECT_NEAR(pathInk.width(), Ink(Drawn(status)).width(), 1);
+    EXPECT_NEAR(pathInk.width(), Ink(Drawn(statusWidget)).width(), 1);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/signing/minisign_sign.h"
 #include "engine/signing/public_keys.h"
+#include "platform/code_page.h"
 #include "support/message_recorder.h"
 #include "support/php_server.h"
 #include "support/test_site.h"
@@ -64,12 +65,11 @@ class LauncherRun : public testing::Test {
   MessageRecorder messages;
 };
 
-std::vector<std::string> Captions(const std::vector<QString>& captions) {
+std::vector<std::string> Captions(const std::vector<std::u16string>& captions) {
   std::vector<std::string> texts;
-  for (const QString& caption : captions) {
-    if (texts.empty() || texts.back() != caption.toStdString()) {
-      texts.push_back(caption.toStdString());
-    }
+  for (const std::u16string& caption : captions) {
+    const std::string text = platform::Utf16ToUtf8(caption);
+    if (texts.empty() || texts.back() != text) texts.push_back(text);
   }
   return texts;
 }
@@ -83,10 +83,10 @@ TEST_F(LauncherRun, AnUpdateDrivesTheFormFromDisabledButtonsToACompleteClient) {
   EXPECT_FALSE(c.StartBtn->Enabled());
   EXPECT_FALSE(c.FullCheckBtn->Enabled());
 
-  std::vector<QString> statuses;
-  QObject::connect(c.lblStatus, &TLabel::captionChanged,
-                   [&](const QString& caption) { statuses.push_back(caption); });
-  VisibilityCounter downloadLine(*c.downloadStatus);
+  std::vector<std::u16string> statuses;
+  c.lblStatus->SetOnCaptionChanged(
+      [&](const std::u16string& caption) { statuses.push_back(caption); });
+  VisibilityCounter downloadLine(forms.WidgetOf(*c.downloadStatus));
   forms.WaitForWorker();
 
   EXPECT_TRUE(messages.Lines().empty()) << testing::PrintToString(messages.Lines());
@@ -103,8 +103,9 @@ TEST_F(LauncherRun, AnUpdateDrivesTheFormFromDisabledButtonsToACompleteClient) {
       << testing::PrintToString(shown);
 
   EXPECT_GE(downloadLine.shown, 1);
-  EXPECT_TRUE(c.downloadStatus->isHidden());
-  EXPECT_TRUE(c.speedStatus->isHidden());
+  EXPECT_FALSE(c.downloadStatus->Visible());
+  EXPECT_FALSE(c.speedStatus->Visible());
+  EXPECT_TRUE(forms.WidgetOf(*c.downloadStatus).isHidden());
   EXPECT_EQ(c.total_progress->Position(), c.total_progress->Max());
   EXPECT_EQ(c.file_progress->Position(), c.file_progress->Max());
   EXPECT_TRUE(c.StartBtn->Enabled());
@@ -124,7 +125,7 @@ TEST_F(LauncherRun, LauncherWithAPublicKeyRefusesAnUnsignedSiteAndWritesNothing)
             std::vector<std::string>{
                 "Release refused: files.xml is not signed: files.xml.minisig is missing"});
   MainFormControls& c = forms.controls();
-  EXPECT_EQ(c.lblStatus->Caption().toStdString(), "Could not update files");
+  EXPECT_EQ(c.lblStatus->Caption(), u"Could not update files");
   EXPECT_FALSE(forms.interactive().Worker()->ClientInStep());
   EXPECT_FALSE(std::filesystem::exists(forms.clientRoot() / "maps"));
   EXPECT_FALSE(std::filesystem::exists(forms.clientRoot() / "readme.txt"));
@@ -148,8 +149,7 @@ TEST_F(LauncherRun, FullCheckReplacesTheFinishedWorkerByAFullOne) {
   EXPECT_FALSE(second->settings.spareFlag);
   forms.WaitForWorker();
 
-  EXPECT_EQ(c.lblStatus->Caption().toStdString(),
-            "All files are up to date, You may start the game");
+  EXPECT_EQ(c.lblStatus->Caption(), u"All files are up to date, You may start the game");
   EXPECT_TRUE(c.StartBtn->Enabled());
   EXPECT_TRUE(c.FullCheckBtn->Enabled());
   EXPECT_TRUE(messages.Lines().empty()) << testing::PrintToString(messages.Lines());
@@ -159,13 +159,12 @@ TEST_F(LauncherRun, StartRunsTheGameOfTheSettingsAndClosesTheLauncher) {
   LauncherForms forms(Settings(server.BaseAddress()));
   forms.Start();
   forms.WaitForWorker();
-  forms.background().show();
   forms.interactive().StartBtnClick();
 
   ASSERT_EQ(forms.startedGames.size(), 1u);
   EXPECT_EQ(forms.startedGames[0].first, forms.clientRoot());
   EXPECT_EQ(forms.startedGames[0].second, u"game\\start-game");
-  EXPECT_FALSE(forms.background().isVisible());
+  EXPECT_FALSE(forms.backgroundWindow().isVisible());
 }
 
 TEST_F(LauncherRun, CloseEndsTheProcessWithExitCodeZero) {

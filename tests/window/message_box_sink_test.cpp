@@ -1,4 +1,4 @@
-#include "window/message_box_sink.h"
+#include "window/qt/message_box_sink.h"
 
 #include <atomic>
 #include <chrono>

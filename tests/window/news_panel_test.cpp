@@ -1,4 +1,4 @@
-#include "window/news_panel.h"
+#include "window/qt/news_panel.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "support/temp_folder.h"
 #include "window/configured_launcher.h"
-#include "window/single_instance.h"
+#include "window/qt/single_instance.h"
 
 namespace {
 

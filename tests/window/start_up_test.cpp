@@ -22,7 +22,7 @@ TEST(LauncherStartUp, WithoutSettingsItSaysSoAndEndsWithExitCodeOne) {
   forms.StartBackground();
   EXPECT_EQ(messages.Lines(), std::vector<std::string>{"Error: No settings. Please use tollbrook"});
   EXPECT_EQ(forms.exitCodes, std::vector<int>{1});
-  EXPECT_TRUE(forms.background().Layer().isNull());
+  EXPECT_TRUE(forms.background().Layer().Empty());
 }
 
 // Points HOME and the XDG folders at a folder of the test's while it lives.
@@ -75,8 +75,8 @@ TEST(LauncherStartUpDeathTest, AFontTheCatalogueNamesButTheResourcesLackEndsTheP
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   platform::ResourceArchive resources;
   resources.Put(platform::StringResource(0, u"NoSuchFont|Face"));
-  EXPECT_EXIT(RegisterCatalogueFonts(resources), testing::ExitedWithCode(1),
-              "FindResource: Failure");
+  EXPECT_EXIT(RegisterCatalogueFonts(resources, [](std::string_view) { return true; }),
+              testing::ExitedWithCode(1), "FindResource: Failure");
 }
 
 TEST(LauncherStartUp, OneChangedByteInTheImagePackEndsTheLauncherWithExitCodeOne) {

@@ -1,93 +1,70 @@
-// The window's look and input shape: the premultiplied background layer, the
-// region cut from the controls, and the drag areas.
-#include <array>
+// The window's look and input shape on Qt: the region cut from the controls,
+// the background's shape, presses and drags of the two windows.
+#include <algorithm>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QMouseEvent>
-#include <QPainter>
 
 #include "support/message_recorder.h"
-#include "window/background_layer.h"
-#include "window/drag_mask.h"
 #include "window/launcher_forms.h"
+#include "window/qt/qt_pixels.h"
 #include "window/window_region.h"
 
 namespace {
 
-skin::PngImage Filled(int width, int height, QColor colour, skin::Transparency mode) {
-  QImage pixels(width, height, QImage::Format_RGBA8888);
-  pixels.fill(colour);
+skin::PngImage Filled(int width, int height, skin::Transparency mode) {
+  skin::RgbaImage pixels(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* pixel = pixels.MutableRow(y) + skin::RgbaImage::kBytesPerPixel * x;
+      pixel[0] = 255;
+      pixel[3] = 255;
+    }
+  }
   return skin::PngImage(pixels, mode);
 }
 
-// Each colour becomes colour·alpha/255 rounded to the nearest integer: a
-// remainder of 128 or more (of 255) goes up, 127 or less goes down; 255 is odd,
-// so there is never an exact half. The expected pixels are worked out by hand.
-TEST(BackgroundLayer, PremultipliesEachColourByItsAlphaRoundingToTheNearest) {
-  using Rgba = std::array<int, 4>;
-  const struct {
-    Rgba straight, premultiplied;
-  } cases[] = {
-      {{255, 0, 0, 128}, {128, 0, 0, 128}},  // 255·128 = 128·255 exactly
-      // 1·128 = 0·255 + 128 goes up, 2·128 = 1·255 + 1 and 3·128 = 1·255 + 129
-      {{1, 2, 3, 128}, {1, 1, 2, 128}},
-      // 1·127 = 0·255 + 127 goes down, 128·127 = 63·255 + 191,
-      // 254·127 = 126·255 + 128
-      {{1, 128, 254, 127}, {0, 64, 127, 127}},
-      {{200, 100, 7, 0}, {0, 0, 0, 0}},
-      {{200, 100, 7, 255}, {200, 100, 7, 255}},
-  };
-  // One pixel per case along a row, so that each is read from its own place.
-  QImage row(static_cast<int>(std::size(cases)), 1, QImage::Format_RGBA8888);
-  for (int x = 0; x < row.width(); ++x) {
-    const Rgba& in = cases[x].straight;
-    row.setPixelColor(x, 0, QColor(in[0], in[1], in[2], in[3]));
-  }
-  const QImage layer = PremultipliedPixels(skin::PngImage(row, skin::Transparency::Partial));
-  ASSERT_EQ(layer.format(), QImage::Format_ARGB32_Premultiplied);
-  const auto* pixels = reinterpret_cast<const QRgb*>(layer.constScanLine(0));
-  for (int x = 0; x < row.width(); ++x) {
-    const QRgb out = pixels[x];
-    EXPECT_EQ((Rgba{qRed(out), qGreen(out), qBlue(out), qAlpha(out)}), cases[x].premultiplied)
-        << "from " << testing::PrintToString(cases[x].straight);
-  }
+void MakeTransparent(skin::PngImage& picture, int x, int y) {
+  picture.Pixels().MutableRow(y)[skin::RgbaImage::kBytesPerPixel * x + 3] = 0;
+}
+
+int AlphaAt(const skin::RgbaImage& pixels, QPoint at) {
+  return pixels.Row(at.y())[skin::RgbaImage::kBytesPerPixel * at.x() + 3];
+}
+
+QPoint Centre(const skin::Control& control) {
+  return QtRectOf(control.Geometry()).center();
 }
 
 TEST(WindowRegion, TransparentButtonPixelsAreCutOutUnlessALaterControlCoversThem) {
-  skin::PngImage button = Filled(4, 4, Qt::red, skin::Transparency::Partial);
-  button.Pixels().setPixelColor(1, 1, QColor(0, 0, 0, 0));
-  button.Pixels().setPixelColor(3, 3, QColor(0, 0, 0, 0));
-  const QRect placeholder(100, 100, 2, 2);
+  skin::PngImage button = Filled(4, 4, skin::Transparency::Partial);
+  MakeTransparent(button, 1, 1);
+  MakeTransparent(button, 3, 3);
+  const skin::Rect placeholder{100, 100, 2, 2};
 
-  const QRegion alone = BuildWindowRegion(placeholder, {{QRect(10, 10, 4, 4), &button}});
-  EXPECT_FALSE(alone.contains(QPoint(11, 11)));
-  EXPECT_FALSE(alone.contains(QPoint(13, 13)));
-  EXPECT_TRUE(alone.contains(QPoint(12, 12)));
-  EXPECT_TRUE(alone.contains(QPoint(100, 100)));
+  const skin::PixelMask alone =
+      BuildWindowRegion(200, 200, placeholder, {{{10, 10, 4, 4}, &button}});
+  EXPECT_FALSE(alone.Contains(11, 11));
+  EXPECT_FALSE(alone.Contains(13, 13));
+  EXPECT_TRUE(alone.Contains(12, 12));
+  EXPECT_TRUE(alone.Contains(100, 100));
 
   // A later label over (13, 13) puts it back; an earlier one under (11, 11)
   // is cut through.
-  const QRegion covered = BuildWindowRegion(
-      placeholder,
-      {{QRect(11, 11, 1, 1), nullptr}, {QRect(10, 10, 4, 4), &button}, {QRect(13, 13, 1, 1)}});
-  EXPECT_FALSE(covered.contains(QPoint(11, 11)));
-  EXPECT_TRUE(covered.contains(QPoint(13, 13)));
+  const skin::PixelMask covered = BuildWindowRegion(
+      200, 200, placeholder,
+      {{{11, 11, 1, 1}, nullptr}, {{10, 10, 4, 4}, &button}, {{13, 13, 1, 1}, nullptr}});
+  EXPECT_FALSE(covered.Contains(11, 11));
+  EXPECT_TRUE(covered.Contains(13, 13));
 
   // Pictures without per-pixel alpha keep their whole rectangle.
-  skin::PngImage onOff = button;
-  onOff = skin::PngImage(button.Pixels(), skin::Transparency::Bit);
-  const QRegion whole = BuildWindowRegion(placeholder, {{QRect(10, 10, 4, 4), &onOff}});
-  EXPECT_TRUE(whole.contains(QPoint(11, 11)));
-}
-
-TEST(DragMask, WhiteOverTheGivenAreasOnly) {
-  const QImage mask = BuildDragMask({50, 40}, {QRect(5, 5, 10, 2)});
-  EXPECT_TRUE(IsDragArea(mask, {5, 5}));
-  EXPECT_TRUE(IsDragArea(mask, {14, 6}));
-  EXPECT_FALSE(IsDragArea(mask, {15, 6}));
-  EXPECT_FALSE(IsDragArea(mask, {60, 6}));
+  const skin::PngImage onOff(button.Pixels(), skin::Transparency::Bit);
+  const skin::PixelMask whole =
+      BuildWindowRegion(200, 200, placeholder, {{{10, 10, 4, 4}, &onOff}});
+  EXPECT_TRUE(whole.Contains(11, 11));
 }
 
 class LauncherShape : public testing::Test {
@@ -99,83 +76,101 @@ class LauncherShape : public testing::Test {
 
 TEST_F(LauncherShape, TheBackgroundWindowShowsThePackBackgroundAndHasNoControls) {
   forms.Start();
-  TMainForm& background = forms.background();
-  EXPECT_EQ(background.size(), QSize(1000, 720));
-  EXPECT_EQ(background.Layer().size(), QSize(1000, 720));
-  for (const QWidget* child : background.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  const TMainForm& background = forms.background();
+  FormWindow& window = forms.backgroundWindow();
+  EXPECT_EQ(window.size(), QSize(1000, 720));
+  EXPECT_EQ(QSize(background.Layer().Width(), background.Layer().Height()), QSize(1000, 720));
+  for (const QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     EXPECT_TRUE(child->isWindow()) << child->objectName().toStdString();  // the owned window only
   }
-  EXPECT_EQ(qAlpha(background.Layer().pixel(0, 0)), 0);
+  EXPECT_EQ(AlphaAt(background.Layer(), {0, 0}), 0);
+  // What the window paints is the layer, premultiplied as it is.
+  const QImage painted =
+      window.grab().toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  for (const QPoint at : {QPoint(500, 300), QPoint(0, 0)}) {
+    const std::uint8_t* layer = background.Layer().Row(at.y()) + 4 * at.x();
+    const uchar* shown = painted.constScanLine(at.y()) + 4 * at.x();
+    EXPECT_TRUE(std::equal(layer, layer + 4, shown)) << at.x() << "," << at.y();
+  }
 }
 
 TEST_F(LauncherShape, TheRegionHoldsTheVisibleControlsLessTransparentButtonPixels) {
   forms.Start();
-  const QRegion& region = forms.interactive().Region();
+  const skin::PixelMask& region = forms.interactive().Region();
   MainFormControls& c = forms.controls();
-  EXPECT_TRUE(region.contains(c.lblStatus->geometry().center()));
-  EXPECT_TRUE(region.contains(c.total_progress->geometry().center()));
-  EXPECT_TRUE(region.contains(c.Panel1->geometry().center()));
+  const auto holds = [&region](QPoint at) { return region.Contains(at.x(), at.y()); };
+  EXPECT_TRUE(holds(Centre(*c.lblStatus)));
+  EXPECT_TRUE(holds(Centre(*c.total_progress)));
   // Hidden controls and the background picture add nothing.
-  EXPECT_FALSE(region.contains(QPoint(20, 20)));
-  EXPECT_FALSE(region.contains(c.engBtn->geometry().center()));
+  EXPECT_FALSE(holds(QPoint(20, 20)));
+  // The shape covers the window alone: the news placeholder and the hidden
+  // controls beyond its right edge are no part of it.
+  const skin::Rect window{0, 0, forms.interactive().Width(), forms.interactive().Height()};
+  for (const skin::Control* beyond : {c.Panel1, static_cast<skin::Control*>(c.engBtn)}) {
+    ASSERT_FALSE(beyond->Geometry().Intersects(window)) << beyond->Name();
+    EXPECT_FALSE(holds(Centre(*beyond))) << beyond->Name();
+  }
+  EXPECT_EQ(region.Width(), window.width);
+  EXPECT_EQ(region.Height(), window.height);
 
   // Every fully transparent pixel of the shown Start picture is out, unless
   // another control (the total bar) covers it.
-  const QImage& start = c.StartBtn->Picture().Pixels();
-  const QPoint origin = c.StartBtn->pos();
+  const skin::RgbaImage& start = c.StartBtn->Picture().Pixels();
+  const QPoint origin(c.StartBtn->Geometry().left, c.StartBtn->Geometry().top);
+  const QRect totalBar = QtRectOf(c.total_progress->Geometry());
   int transparent = 0;
-  for (int y = 0; y < start.height(); ++y) {
-    for (int x = 0; x < start.width(); ++x) {
+  for (int y = 0; y < start.Height(); ++y) {
+    for (int x = 0; x < start.Width(); ++x) {
       const QPoint spot = origin + QPoint(x, y);
-      if (start.pixelColor(x, y).alpha() != 0) {
-        EXPECT_TRUE(region.contains(spot)) << x << "," << y;
-      } else if (!c.total_progress->geometry().contains(spot)) {
+      if (AlphaAt(start, {x, y}) != 0) {
+        EXPECT_TRUE(holds(spot)) << x << "," << y;
+      } else if (!totalBar.contains(spot)) {
         ++transparent;
-        EXPECT_FALSE(region.contains(spot)) << x << "," << y;
+        EXPECT_FALSE(holds(spot)) << x << "," << y;
       }
     }
   }
   EXPECT_GT(transparent, 0) << "the Start picture should have see-through parts";
   // No compositor here (offscreen): the region is the window's mask and so
   // clips drawing as well as presses.
-  EXPECT_EQ(forms.interactive().mask(), region);
+  EXPECT_EQ(forms.interactiveWindow().mask(), QtRegionOf(region));
 }
 
 TEST_F(LauncherShape, PressesMoveTheLauncherOnDragAreasAndReachTheButtonsElsewhere) {
   forms.Start();
   TMainForm& interactive = forms.interactive();
   MainFormControls& c = forms.controls();
-  const QPoint origin = interactive.geometry().topLeft();
   using HitTest = TMainForm::HitTest;
+  const auto hit = [](TMainForm& form, QPoint at) { return form.WMNCHitTest(at.x(), at.y()); };
 
-  EXPECT_EQ(interactive.WMNCHitTest(origin + c.lblStatus->geometry().center()), HitTest::Caption);
-  EXPECT_TRUE(TMainForm::ControlDrag());
-  EXPECT_EQ(interactive.WMNCHitTest(origin + c.total_progress->geometry().center()),
-            HitTest::Caption);
-  EXPECT_EQ(interactive.WMNCHitTest(origin + c.StartBtn->geometry().center()), HitTest::Client);
-  EXPECT_FALSE(TMainForm::ControlDrag());
+  EXPECT_EQ(hit(interactive, Centre(*c.lblStatus)), HitTest::Caption);
+  EXPECT_TRUE(interactive.ControlDrag());
+  EXPECT_EQ(hit(interactive, Centre(*c.total_progress)), HitTest::Caption);
+  EXPECT_EQ(hit(interactive, Centre(*c.StartBtn)), HitTest::Client);
+  EXPECT_FALSE(interactive.ControlDrag());
   // The background window's picture (beside the controls) moves the launcher.
   const QPoint onPicture(500, 300);
-  ASSERT_GT(qAlpha(forms.background().Layer().pixel(onPicture)), 0);
-  EXPECT_EQ(forms.background().WMNCHitTest(origin + onPicture), HitTest::Caption);
+  ASSERT_GT(AlphaAt(forms.background().Layer(), onPicture), 0);
+  EXPECT_EQ(hit(forms.background(), onPicture), HitTest::Caption);
 
+  // While a modal box is up, neither window takes a press.
   QDialog modal;
   modal.setModal(true);
   modal.show();
-  EXPECT_EQ(interactive.WMNCHitTest(origin + c.lblStatus->geometry().center()), HitTest::Nowhere);
-  EXPECT_EQ(forms.background().WMNCHitTest(origin + onPicture), HitTest::Nowhere);
+  EXPECT_EQ(hit(interactive, Centre(*c.lblStatus)), HitTest::Nowhere);
+  EXPECT_EQ(hit(forms.background(), onPicture), HitTest::Nowhere);
 }
 
 TEST_F(LauncherShape, FullyTransparentPixelsOfThePictureTakeNoPresses) {
   forms.Start();
   TMainForm& background = forms.background();
-  const QImage& layer = background.Layer();
-  const QRegion& input = background.mask();
+  const skin::RgbaImage& layer = background.Layer();
+  const QRegion input = forms.backgroundWindow().mask();
   ASSERT_FALSE(input.isEmpty());
   int transparent = 0;
-  for (int y = 0; y < layer.height(); y += 3) {
-    for (int x = 0; x < layer.width(); x += 3) {
-      const bool visible = qAlpha(layer.pixel(x, y)) != 0;
+  for (int y = 0; y < layer.Height(); y += 3) {
+    for (int x = 0; x < layer.Width(); x += 3) {
+      const bool visible = AlphaAt(layer, {x, y}) != 0;
       transparent += visible ? 0 : 1;
       ASSERT_EQ(input.contains(QPoint(x, y)), visible) << x << "," << y;
     }
@@ -184,9 +179,9 @@ TEST_F(LauncherShape, FullyTransparentPixelsOfThePictureTakeNoPresses) {
 
   // Above the title: neither window takes the press, the hit test agrees.
   const QPoint aboveTheTitle(500, 20);
-  ASSERT_EQ(qAlpha(layer.pixel(aboveTheTitle)), 0);
-  EXPECT_FALSE(forms.interactive().Region().contains(aboveTheTitle));
-  EXPECT_EQ(background.WMNCHitTest(background.geometry().topLeft() + aboveTheTitle),
+  ASSERT_EQ(AlphaAt(layer, aboveTheTitle), 0);
+  EXPECT_FALSE(forms.interactive().Region().Contains(aboveTheTitle.x(), aboveTheTitle.y()));
+  EXPECT_EQ(background.WMNCHitTest(aboveTheTitle.x(), aboveTheTitle.y()),
             TMainForm::HitTest::Nowhere);
 }
 
@@ -225,18 +220,18 @@ void Drag(QWidget& window, QPoint from, QPoint by) {
 
 TEST_F(LauncherShape, AfterADragFromAnyKindOfControlTheControlsStayAboveThePicture) {
   forms.Start();
-  TMainForm& background = forms.background();
-  TMainForm& interactive = forms.interactive();
+  FormWindow& background = forms.backgroundWindow();
+  FormWindow& interactive = forms.interactiveWindow();
   MainFormControls& c = forms.controls();
   const struct {
     const char* what = nullptr;
-    TMainForm& window;
+    FormWindow& window;
     QPoint at;
   } drags[] = {
-      {"the status line", interactive, c.lblStatus->geometry().center()},
-      {"the amount line", interactive, c.downloadStatus->geometry().center()},
-      {"the speed line", interactive, c.speedStatus->geometry().center()},
-      {"the bar", interactive, c.total_progress->geometry().center()},
+      {"the status line", interactive, Centre(*c.lblStatus)},
+      {"the amount line", interactive, Centre(*c.downloadStatus)},
+      {"the speed line", interactive, Centre(*c.speedStatus)},
+      {"the bar", interactive, Centre(*c.total_progress)},
       {"the picture", background, QPoint(500, 300)},
   };
   for (const auto& drag : drags) {
@@ -253,22 +248,25 @@ TEST_F(LauncherShape, AfterADragFromAnyKindOfControlTheControlsStayAboveThePictu
 
 TEST_F(LauncherShape, TheOtherWindowFollowsOnlyWhenTheMoveCameFromADrag) {
   forms.Start();
-  TMainForm& background = forms.background();
-  TMainForm& interactive = forms.interactive();
+  FormWindow& background = forms.backgroundWindow();
+  FormWindow& interactive = forms.interactiveWindow();
   MainFormControls& c = forms.controls();
+  const auto press = [](FormWindow& window, QPoint at) {
+    window.Form().WMNCHitTest(at.x(), at.y());
+  };
 
   // A move that no drag on the interactive window started stays its own.
-  interactive.WMNCHitTest(interactive.geometry().topLeft() + c.StartBtn->geometry().center());
+  press(interactive, Centre(*c.StartBtn));
   interactive.move(background.pos() + QPoint(40, 30));
   EXPECT_NE(background.pos(), interactive.pos());
 
   // Dragging the background brings the interactive window along.
-  background.WMNCHitTest(background.geometry().topLeft());
+  press(background, QPoint(0, 0));
   background.move(QPoint(200, 150));
   EXPECT_EQ(interactive.pos(), QPoint(200, 150));
 
   // Dragging a label moves the background window after it.
-  interactive.WMNCHitTest(interactive.geometry().topLeft() + c.lblStatus->geometry().center());
+  press(interactive, Centre(*c.lblStatus));
   interactive.move(QPoint(90, 60));
   EXPECT_EQ(background.pos(), QPoint(90, 60));
 }
