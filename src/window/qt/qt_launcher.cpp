@@ -68,22 +68,6 @@ void QtLauncher::StartInteractive(bool centre) {
   Show(*interactiveWindow_, centre);
 }
 
-void QtLauncher::Create() {
-  background_ = std::make_unique<TMainForm>(environment_, *this);
-  backgroundWindow_ = std::make_unique<FormWindow>(*background_, *this, nullptr);
-  CreateForm(*background_);
-  backgroundWindow_->ShowForm();
-  interactive_ = std::make_unique<TMainForm>(environment_, *this, background_.get());
-  interactiveWindow_ = std::make_unique<FormWindow>(*interactive_, *this, backgroundWindow_.get());
-  CreateForm(*interactive_);
-  interactiveWindow_->ShowForm();
-}
-
-void QtLauncher::ShowWindows(bool centre) {
-  Show(*backgroundWindow_, centre);
-  Show(*interactiveWindow_, centre);
-}
-
 void QtLauncher::BringToFront() {
   // The interactive window is raised last, whichever window moved: without a
   // window manager that keeps owned windows above their owner, raising the
