@@ -1,9 +1,10 @@
-#include "window/x11_frame_presenter.h"
+#include "window/qt/x11_frame_presenter.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +18,12 @@
 
 #include "skin/frame_strip.h"
 #include "skin/image_button.h"
+#include "skin/skin_pictures.h"
 #include "window/main_form_controls.h"
 #include "window/picture_box.h"
-#include "window/x11_connection.h"
+#include "window/qt/control_widgets.h"
+#include "window/qt/server_frames.h"
+#include "window/qt/x11_connection.h"
 
 namespace {
 
@@ -36,7 +40,7 @@ skin::PngImage Frame(int k) {
           x, y, QColor((40 * k + 3 * x) % 256, (70 * k + 5 * y) % 256, 90, y < 10 ? 128 : 255));
     }
   }
-  return skin::PngImage(pixels, skin::Transparency::Partial);
+  return skin::PngImage(RgbaOf(pixels), skin::Transparency::Partial);
 }
 
 skin::PngImage Strip(int first) {
@@ -79,32 +83,49 @@ void ProcessEventsUntil(Done done, int milliseconds = 5000) {
 }
 
 // A translucent window with the launcher's layering: the background picture,
-// an animated button on it and an opaque picture over part of the button.
+// an animated button on it and an opaque picture over part of the button,
+// each shown by its widget.
 struct Scene {
   explicit Scene(int left) {
     window.setAttribute(Qt::WA_TranslucentBackground);
     window.setWindowFlags(Qt::FramelessWindowHint);
     window.setGeometry(left, 100, 160, 110);
-    auto* background = new TPictureBox(&window);
-    background->SetPremultiplied(Backdrop(window.size()));
-    button = new skin::TImgBtn(&window);
-    button->setGeometry(kButton);
-    button->SetAutoSize(true);
-    button->SetFramesCount(kFrames);
-    button->SetInterval(1'000'000);  // the test ticks
-    button->UpPict().Assign(Strip(0));
-    auto* cover = new TPictureBox(&window);
-    cover->move(kCover.topLeft());
+    auto background = std::make_unique<TPictureBox>();
+    background->SetPremultiplied(RgbaOf(Backdrop(window.size()), true));
+    auto animated = std::make_unique<skin::TImgBtn>();
+    animated->SetGeometry({kButton.x(), kButton.y(), kButton.width(), kButton.height()});
+    animated->SetAutoSize(true);
+    animated->SetFramesCount(kFrames);
+    animated->SetInterval(1'000'000);  // the test ticks
+    animated->UpPict().Assign(Strip(0));
+    auto covering = std::make_unique<TPictureBox>();
+    covering->SetGeometry({kCover.x(), kCover.y(), 0, 0});
     QImage opaque(kCover.size(), QImage::Format_ARGB32_Premultiplied);
     opaque.fill(QColor(200, 200, 40));
-    cover->SetPremultiplied(opaque);
-    controls.background = background;
-    controls.list = {{nullptr, background}, {nullptr, button}, {nullptr, cover}};
+    covering->SetPremultiplied(RgbaOf(opaque, true));
+    button = animated.get();
+    cover = covering.get();
+    controls.background = background.get();
+    widgets[background.get()] = new PictureWidget(*background, window);
+    buttonWidget = new ButtonWidget(*animated, window);
+    widgets[button] = buttonWidget;
+    coverWidget = new PictureWidget(*covering, window);
+    widgets[cover] = coverWidget;
+    controls.list.push_back({nullptr, std::move(background)});
+    controls.list.push_back({nullptr, std::move(animated)});
+    controls.list.push_back({nullptr, std::move(covering)});
+  }
+
+  void PresentFrames() {
+    PresentFramesOnServer(controls, [this](const skin::Control& control) -> QWidget* {
+      const auto found = widgets.find(&control);
+      return found == widgets.end() ? nullptr : found->second;
+    });
   }
 
   // Shows the window and waits until the button has been painted once.
   void Show() {
-    const PaintCount first(*button);
+    const PaintCount first(*buttonWidget);
     window.show();
     ProcessEventsUntil([&] { return first.paints > 0; });
   }
@@ -123,9 +144,14 @@ struct Scene {
     return {data, data + xcb_get_image_data_length(image.get())};
   }
 
+  // The controls outlive the window, whose widgets let go of them as they go.
+  MainFormControls controls;
   QWidget window;
   skin::TImgBtn* button = nullptr;
-  MainFormControls controls;
+  TPictureBox* cover = nullptr;
+  QWidget* buttonWidget = nullptr;
+  QWidget* coverWidget = nullptr;
+  std::map<const skin::Control*, QWidget*> widgets;
 };
 
 // One window shows the frames through the X server, the other repaints them
@@ -134,15 +160,15 @@ TEST(X11FramePresenter, ShowsEveryFrameAsARepaintWouldWithoutRepainting) {
   ASSERT_NE(X11Connection(), nullptr);
   Scene painted(100);
   Scene presented(400);
-  PresentFramesOnServer(presented.controls);
+  presented.PresentFrames();
   painted.Show();
   presented.Show();
-  const PaintCount paints(*presented.button);
+  const PaintCount paints(*presented.buttonWidget);
 
   std::vector<std::uint8_t> before;
   const auto tick = [&](const std::string& what) {
     painted.button->OnTimer();
-    painted.button->repaint();  // now, rather than when the window next paints
+    painted.buttonWidget->repaint();  // now, rather than when the window next paints
     presented.button->OnTimer();
     const std::vector<std::uint8_t> expected = painted.ShownPixels();
     ASSERT_EQ(expected.size(), static_cast<std::size_t>(kButton.width() * kButton.height() * 4));
@@ -165,18 +191,17 @@ TEST(X11FramePresenter, ShowsEveryFrameAsARepaintWouldWithoutRepainting) {
 TEST(X11FramePresenter, NotForAButtonOverAnotherControlOrUnderASeeThroughOne) {
   for (const bool coverBelow : {true, false}) {
     Scene scene(100);
-    QWidget* cover = scene.controls.list[2].widget;
     if (coverBelow) {
       std::swap(scene.controls.list[1], scene.controls.list[2]);
-      cover->stackUnder(scene.button);
+      scene.coverWidget->stackUnder(scene.buttonWidget);
     } else {
       QImage glass(kCover.size(), QImage::Format_ARGB32_Premultiplied);
       glass.fill(QColor(0, 0, 0, 0));
-      dynamic_cast<TPictureBox*>(cover)->SetPremultiplied(glass);
+      scene.cover->SetPremultiplied(RgbaOf(glass, true));
     }
-    PresentFramesOnServer(scene.controls);
+    scene.PresentFrames();
     scene.Show();
-    const PaintCount paints(*scene.button);
+    const PaintCount paints(*scene.buttonWidget);
     scene.button->OnTimer();
     ProcessEventsUntil([&] { return paints.paints > 0; });
     EXPECT_EQ(paints.paints, 1) << (coverBelow ? "a control below" : "a see-through one above");
