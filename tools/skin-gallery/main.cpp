@@ -7,24 +7,25 @@
 // resources/skin: form/<name>_{up,over,down,dis}.png,
 // form/<name>_{background,bar,peak,decoration}.png and
 // <language>/{start,fullcheck}_{normal,hover,disabled}.png) the real art is
-// drawn. Runs without a display.
+// drawn. The controls are drawn by the launcher's own Qt widgets. Runs
+// without a display.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <QApplication>
-#include <QEnterEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "platform/exception.h"
 #include "skin/frame_strip.h"
 #include "skin/image_button.h"
 #include "skin/progress_bar.h"
+#include "window/qt/control_widgets.h"
 
 namespace fs = std::filesystem;
 
@@ -78,26 +79,22 @@ skin::PngImage Load(const fs::path& file) {
   return fs::exists(file) ? skin::PngImage::ReadFile(file) : skin::PngImage();
 }
 
+// A picture painted here, as the skin holds pictures: straight RGBA.
+skin::PngImage SkinPicture(const QImage& painted, skin::Transparency transparency) {
+  const QImage straight = painted.convertToFormat(QImage::Format_RGBA8888);
+  skin::RgbaImage pixels(straight.width(), straight.height());
+  for (int y = 0; y < pixels.Height(); ++y) {
+    std::memcpy(pixels.MutableRow(y), straight.constScanLine(y), pixels.Stride());
+  }
+  return skin::PngImage(pixels, transparency);
+}
+
 // --- Buttons ---------------------------------------------------------------
 
 struct ButtonArt {
   std::string name;
   skin::PngImage up, over, down, dis;
 };
-
-void Send(QWidget& control, QEvent& event) {
-  QApplication::sendEvent(&control, &event);
-}
-
-void Hover(QWidget& control) {
-  QEnterEvent event({1, 1}, {1, 1}, {1, 1});
-  Send(control, event);
-}
-void Press(QWidget& control) {
-  QMouseEvent event(QEvent::MouseButtonPress, {1, 1}, {1, 1}, Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  Send(control, event);
-}
 
 // An animation's frame height: the smallest picture's, when every picture is
 // a whole number of such frames.
@@ -117,35 +114,37 @@ void DrawButton(const ButtonArt& art, const fs::path& folder) {
   const std::uint32_t frames = FramesOf(art, frameHeight);
   // Set up as the window does: size, AutoSize and frames, then the pictures.
   skin::TImgBtn button;
-  button.setObjectName(QString::fromStdString(art.name));
-  button.resize(art.up.Width(), frameHeight);
+  button.SetName(art.name);
+  button.Resize(art.up.Width(), frameHeight);
   button.SetAutoSize(true);
   button.SetFramesCount(frames);
   button.UpPict().Assign(art.up);
   button.OverPict().Assign(art.over);
   button.DownPict().Assign(art.down);
   button.DisPict().Assign(art.dis);
+  QWidget host;
+  ButtonWidget widget(button, host);
   Sheet sheet;
   button.OnTimer();
-  sheet.Add("normal", Shot(button));
-  Hover(button);
-  sheet.Add("hover", Shot(button));
-  Press(button);
-  sheet.Add("pressed", Shot(button));
+  sheet.Add("normal", Shot(widget));
+  button.MouseEnter();
+  sheet.Add("hover", Shot(widget));
+  button.MousePress(skin::MouseButton::Left);
+  sheet.Add("pressed", Shot(widget));
   button.SetEnabled(false);
-  sheet.Add("disabled", Shot(button));
+  sheet.Add("disabled", Shot(widget));
   button.SetEnabled(true);
   button.OnTimer();  // back to one frame after the whole strip
   for (std::uint32_t k = 1; k < frames; ++k) {
     button.OnTimer();
     if (k % std::max<std::uint32_t>(1, frames / 6) == 0) {
-      sheet.Add(QString("frame %1/%2").arg(button.FrameIndex()).arg(frames), Shot(button));
+      sheet.Add(QString("frame %1/%2").arg(button.FrameIndex()).arg(frames), Shot(widget));
     }
   }
   sheet.Save(folder / ("button-" + art.name + ".png"));
 }
 
-skin::PngImage Face(int width, int height, QColor colour, const QString& text) {
+QImage FacePixels(int width, int height, QColor colour, const QString& text) {
   QImage pixels(width, height, QImage::Format_RGBA8888);
   pixels.fill(Qt::transparent);
   QPainter painter(&pixels);
@@ -156,19 +155,23 @@ skin::PngImage Face(int width, int height, QColor colour, const QString& text) {
   painter.setPen(Qt::white);
   painter.drawText(QRect(0, 0, width, height), Qt::AlignCenter, text);
   painter.end();
-  return skin::PngImage(pixels, skin::Transparency::Partial);
+  return pixels;
+}
+
+skin::PngImage Face(int width, int height, QColor colour, const QString& text) {
+  return SkinPicture(FacePixels(width, height, colour, text), skin::Transparency::Partial);
 }
 
 // A light that runs across the face, as an encoded strip.
 skin::PngImage RunningLight(QColor colour, const QString& text, int frames) {
   std::vector<skin::PngImage> list;
   for (int k = 0; k < frames; ++k) {
-    skin::PngImage frame = Face(120, 32, colour, text);
-    QPainter painter(&frame.Pixels());
+    QImage frame = FacePixels(120, 32, colour, text);
+    QPainter painter(&frame);
     painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
     painter.fillRect(QRect(k * 120 / frames, 0, 12, 32), QColor(255, 255, 255, 90));
     painter.end();
-    list.push_back(std::move(frame));
+    list.push_back(SkinPicture(frame, skin::Transparency::Partial));
   }
   return skin::EncodeFrameStrip(list);
 }
@@ -228,6 +231,8 @@ void DrawBar(const BarArt& art, const std::vector<skin::TProgressDirection>& dir
   Sheet sheet;
   for (const skin::TProgressDirection direction : directions) {
     skin::TALProgressBar bar;
+    QWidget host;
+    BarWidget widget(bar, host);
     bar.SetBackground(art.background);
     bar.SetBar(art.bar);
     bar.SetPeak(art.peak);
@@ -235,7 +240,7 @@ void DrawBar(const BarArt& art, const std::vector<skin::TProgressDirection>& dir
     bar.SetProgressDirection(direction);
     for (const std::int64_t position : {0, 1, 25, 50, 99, 100}) {
       bar.SetPosition(position);
-      sheet.Add(QString("%1 %2%").arg(kDirectionNames[direction]).arg(position), Shot(bar));
+      sheet.Add(QString("%1 %2%").arg(kDirectionNames[direction]).arg(position), Shot(widget));
     }
   }
   sheet.Save(folder / ("bar-" + art.name + ".png"));
@@ -249,7 +254,7 @@ skin::PngImage Fill(int width, int height, QColor from, QColor to) {
   gradient.setColorAt(1, to);
   painter.fillRect(pixels.rect(), gradient);
   painter.end();
-  return skin::PngImage(pixels, skin::Transparency::None);
+  return SkinPicture(pixels, skin::Transparency::None);
 }
 
 skin::PngImage Glow(int width, int height) {
@@ -261,7 +266,7 @@ skin::PngImage Glow(int width, int height) {
   gradient.setColorAt(1, QColor(255, 220, 80, 0));
   painter.fillRect(pixels.rect(), gradient);
   painter.end();
-  return skin::PngImage(pixels, skin::Transparency::Partial);
+  return SkinPicture(pixels, skin::Transparency::Partial);
 }
 
 skin::PngImage Frame(int width, int height) {
@@ -271,7 +276,7 @@ skin::PngImage Frame(int width, int height) {
   painter.setPen(QPen(QColor(230, 230, 230, 200), 2));
   painter.drawRect(QRectF(1, 1, width - 2, height - 2));
   painter.end();
-  return skin::PngImage(pixels, skin::Transparency::Partial);
+  return SkinPicture(pixels, skin::Transparency::Partial);
 }
 
 void DrawMadeUpBars(const fs::path& folder) {
