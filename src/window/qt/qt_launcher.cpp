@@ -48,24 +48,42 @@ QtLauncher::~QtLauncher() {
 }
 
 void QtLauncher::Start(bool centre) {
-  StartBackground(centre);
-  StartInteractive(centre);
+  Create();
+  ShowWindows(centre);
 }
 
 void QtLauncher::StartBackground(bool centre) {
-  background_ = std::make_unique<TMainForm>(environment_, *this);
-  backgroundWindow_ = std::make_unique<FormWindow>(*background_, *this, nullptr);
-  CreateForm(*background_);
-  backgroundWindow_->ShowForm();
+  MakeBackground();
   Show(*backgroundWindow_, centre);
 }
 
 void QtLauncher::StartInteractive(bool centre) {
+  MakeInteractive();
+  Show(*interactiveWindow_, centre);
+}
+
+void QtLauncher::Create() {
+  MakeBackground();
+  MakeInteractive();
+}
+
+void QtLauncher::ShowWindows(bool centre) {
+  Show(*backgroundWindow_, centre);
+  Show(*interactiveWindow_, centre);
+}
+
+void QtLauncher::MakeBackground() {
+  background_ = std::make_unique<TMainForm>(environment_, *this);
+  backgroundWindow_ = std::make_unique<FormWindow>(*background_, *this, nullptr);
+  CreateForm(*background_);
+  backgroundWindow_->ShowForm();
+}
+
+void QtLauncher::MakeInteractive() {
   interactive_ = std::make_unique<TMainForm>(environment_, *this, background_.get());
   interactiveWindow_ = std::make_unique<FormWindow>(*interactive_, *this, backgroundWindow_.get());
   CreateForm(*interactive_);
   interactiveWindow_->ShowForm();
-  Show(*interactiveWindow_, centre);
 }
 
 void QtLauncher::BringToFront() {

@@ -22,6 +22,9 @@ class QtLauncher final : public FormToolkit {
   void Start(bool centre = true);
   void StartBackground(bool centre = true);
   void StartInteractive(bool centre = true);
+  // Start in two steps: the forms and their windows, then showing them.
+  void Create();
+  void ShowWindows(bool centre = true);
 
   TMainForm& Background() const { return *background_; }
   TMainForm& Interactive() const { return *interactive_; }
@@ -37,6 +40,10 @@ class QtLauncher final : public FormToolkit {
   void Follow(const FormWindow& moved);
 
  private:
+  // A form, its window and its creation handler, not yet shown.
+  void MakeBackground();
+  void MakeInteractive();
+
   WindowThread& MainThread() override { return *windowThread_; }
   void Quit() override;
   void MinimizeWindows() override;
