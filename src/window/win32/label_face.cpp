@@ -18,6 +18,21 @@ bool IsLowSurrogate(char16_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// The invisible formatting characters: zero-width spaces and joiners,
+// direction marks, embeddings, overrides and isolates, the word joiner.
+bool IsFormatCharacter(char16_t unit) {
+  return (unit >= 0x200B && unit <= 0x200F) || (unit >= 0x202A && unit <= 0x202E) ||
+         (unit >= 0x2060 && unit <= 0x2069) || unit == 0xFEFF;
+}
+
+// Whether Uniscribe's script draws its characters as invisible controls.
+bool IsControlScript(WORD script) {
+  const SCRIPT_PROPERTIES** properties = nullptr;
+  int count = 0;
+  if (FAILED(ScriptGetProperties(&properties, &count)) || script >= count) return false;
+  return properties[script]->fControl != 0;
+}
+
 // The font of one family at the label's size and slant, drawn with
 // grey-scale antialiasing as Qt draws on the X server.
 HFONT CreateFamilyFont(const std::u16string& family, const LabelFont& font) {
@@ -175,11 +190,20 @@ std::vector<LabelFace::Run> LabelFace::Layout(HDC dc, std::u16string_view text, 
   for (int item = 0; item < count; ++item) {
     const auto end = static_cast<std::size_t>(items[item + 1].iCharPos);
     for (auto at = static_cast<std::size_t>(items[item].iCharPos); at < end;) {
+      const bool format = IsFormatCharacter(text[at]);
       std::size_t to = at + 1;
-      while (to < end && families[to] == families[at]) ++to;
+      while (to < end && families[to] == families[at] && IsFormatCharacter(text[to]) == format) {
+        ++to;
+      }
       Run run;
       run.analysis = items[item].a;
       run.family = families[at];
+      // Wine puts the characters next to an embedding mark into the mark's
+      // control item, which gives them no width: only the marks are
+      // controls.
+      if (!format && IsControlScript(run.analysis.eScript)) {
+        run.analysis.eScript = SCRIPT_UNDEFINED;
+      }
       Shape(dc, text.substr(at, to - at), run);
       runs.push_back(std::move(run));
       at = to;
