@@ -69,4 +69,11 @@ int WriteFileAtomically(const std::filesystem::path& path, std::string_view byte
 // Adds execute permission wherever read permission is granted.
 int MakeExecutable(const std::filesystem::path& path);
 
+// Readies a program file to be started as it is. On POSIX systems a file the
+// caller may not execute gets execute permission wherever read permission is
+// granted (files fetched by an update arrive without it); Windows runs a file
+// by its name's extension, so there is nothing to change. Returns 0 or the
+// system error code.
+int MakeRunnable(const std::filesystem::path& path);
+
 }  // namespace platform

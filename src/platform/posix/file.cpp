@@ -102,4 +102,9 @@ int MakeExecutable(const std::filesystem::path& path) {
   return ::chmod(path.c_str(), info.st_mode | (readBits >> 2)) == 0 ? 0 : errno;
 }
 
+int MakeRunnable(const std::filesystem::path& path) {
+  if (::access(path.c_str(), X_OK) == 0) return 0;
+  return MakeExecutable(path);
+}
+
 }  // namespace platform

@@ -110,4 +110,8 @@ int MakeExecutable(const std::filesystem::path& path) {
   return FileExists(path) ? 0 : ENOENT;
 }
 
+int MakeRunnable(const std::filesystem::path& /*path*/) {
+  return 0;
+}
+
 }  // namespace platform
