@@ -63,6 +63,12 @@ int ErrorFromNtStatus(long status) {
   }
 }
 
+int ErrorFromHresult(HRESULT result) {
+  if (SUCCEEDED(result)) return 0;
+  if (HRESULT_FACILITY(result) == FACILITY_WIN32) return ErrorFromWindows(HRESULT_CODE(result));
+  return result == E_OUTOFMEMORY ? ENOMEM : EIO;
+}
+
 std::u16string WindowsErrorText(DWORD error) {
   wchar_t* words = nullptr;
   const DWORD length = FormatMessageW(

@@ -19,6 +19,10 @@ int ErrorFromWindows(DWORD error);
 // The same for an NTSTATUS of the native API.
 int ErrorFromNtStatus(long status);
 
+// The same for a COM result: a Windows error inside it as that error, out
+// of memory as ENOMEM, any other failure as EIO.
+int ErrorFromHresult(HRESULT result);
+
 // The system's words for a Windows error, without the trailing line break.
 std::u16string WindowsErrorText(DWORD error);
 
