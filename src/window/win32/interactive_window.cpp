@@ -46,7 +46,14 @@ InteractiveWindow::ControlPresence::ControlPresence(InteractiveWindow& window,
       shown_(control.Visible() ? control.Geometry() : skin::Rect{}),
       timer_(timer) {
   control_.SetView(this);
-  if (timer_ != 0) window_.StartTimer(static_cast<const skin::TImgBtn&>(control_), timer_);
+  if (timer_ == 0) return;
+  auto& button = static_cast<skin::TImgBtn&>(control_);
+  window_.StartTimer(button, timer_);
+  // The first tick at once: a button cuts its frames at its first tick, at
+  // the size it has then, and the worker's enabling of Start (which the
+  // message loop brings, maybe before the timer's first tick) gives it the
+  // whole strip's size.
+  button.OnTimer();
 }
 
 InteractiveWindow::ControlPresence::~ControlPresence() {
