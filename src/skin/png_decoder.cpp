@@ -16,9 +16,9 @@ namespace {
 constexpr png_uint_32 kLargestSide = 1 << 15;
 
 struct MemorySource {
-  const unsigned char* bytes;
-  std::size_t size;
-  std::size_t at;
+  const unsigned char* bytes = nullptr;
+  std::size_t size = 0;
+  std::size_t at = 0;
 };
 
 void ReadFromMemory(png_structp png, png_bytep into, png_size_t length) {
@@ -30,9 +30,9 @@ void ReadFromMemory(png_structp png, png_bytep into, png_size_t length) {
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-// Everything libpng does happens in here: its errors leave through longjmp,
-// which must not cross a C++ object with a destructor. `rows` is filled only
-// after the header was read and `image` made, by the caller's callback.
+// What Decode works on. Everything libpng does happens in Decode: its errors
+// leave through longjmp, which must not cross a C++ object with a
+// destructor, so the picture lives here, in the caller's frame.
 struct Decoding {
   MemorySource source;
   RgbaImage image;

@@ -69,16 +69,16 @@ void FormWindow::MakeControlWidgets() {
     QWidget* widget = nullptr;
     switch (entry.description->kind) {
       case ControlKind::Picture:
-        widget = new PictureWidget(static_cast<TPictureBox&>(control), *this);
+        widget = new PictureWidget(dynamic_cast<TPictureBox&>(control), *this);
         break;
       case ControlKind::ProgressBar:
-        widget = new BarWidget(static_cast<skin::TALProgressBar&>(control), *this);
+        widget = new BarWidget(dynamic_cast<skin::TALProgressBar&>(control), *this);
         break;
       case ControlKind::ImageButton:
-        widget = new ButtonWidget(static_cast<skin::TImgBtn&>(control), *this);
+        widget = new ButtonWidget(dynamic_cast<skin::TImgBtn&>(control), *this);
         break;
       case ControlKind::Label:
-        widget = new LabelWidget(static_cast<TLabel&>(control), *this);
+        widget = new LabelWidget(dynamic_cast<TLabel&>(control), *this);
         break;
       case ControlKind::Panel:
         widget = new ControlWidget(control, *this);
