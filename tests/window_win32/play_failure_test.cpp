@@ -98,8 +98,8 @@ TEST(Win32PlayFailure, AGameThatCannotStartShowsTheBoxAndTheLauncherStaysOpen) {
   forms.gameStarter = [&error](const std::filesystem::path& folder, const std::u16string& game) {
     return error = StartGame(folder, game);
   };
-  const LauncherBoxes boxes;
   forms.Start();
+  const LauncherBoxes boxes;
   ASSERT_TRUE(forms.controls().StartBtn->Enabled());
 
   {

@@ -3,8 +3,13 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include <gtest/gtest.h>
+
+#include "support/message_recorder.h"
 #include "window/recorded_environment.h"
 #include "window/win32/win32_launcher.h"
 #include "window_win32/pumped_messages.h"
@@ -25,11 +30,13 @@ class Win32Forms : public RecordedEnvironment {
 
   // Makes both forms, runs their creation handlers and shows the windows
   // centred, then serves them until the worker has ended and everything is
-  // painted.
+  // painted. The tests' servers are in step with nothing to report: no box
+  // may have come up on the way.
   void Start() {
     launcher_->Start();
     WaitForWorker();
     PumpUntil([this] { return !HasPaintPending(); });
+    EXPECT_EQ(startUpMessages_.Lines(), std::vector<std::string>{});
   }
 
   // Serves the windows until the current worker has ended and its last
@@ -64,5 +71,6 @@ class Win32Forms : public RecordedEnvironment {
   }
 
  private:
+  MessageRecorder startUpMessages_;
   std::unique_ptr<Win32Launcher> launcher_;
 };
