@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <iterator>
 #include <optional>
+#include <string>
 
 #include "window/win32/last_error.h"
 
@@ -23,6 +25,41 @@ bool IsLowSurrogate(char16_t unit) {
 bool IsFormatCharacter(char16_t unit) {
   return (unit >= 0x200B && unit <= 0x200F) || (unit >= 0x202A && unit <= 0x202E) ||
          (unit >= 0x2060 && unit <= 0x2069) || unit == 0xFEFF;
+}
+
+// The alef with a hamza above (أ) or below (إ).
+constexpr char16_t kHamzaAbove = 0x0623;
+constexpr char16_t kHamzaBelow = 0x0625;
+constexpr char16_t kAlef = 0x0627;
+
+bool IsHamzaAlef(char16_t unit) {
+  return unit == kHamzaAbove || unit == kHamzaBelow;
+}
+
+// After shaping with a bare alef for each hamza alef of `piece`, puts the
+// hamza alef's glyph of the same form (isolated or final, the only ones an
+// alef has) in place of the alef's. False, with `glyphs` half changed, when
+// the face lacks one of these forms or an alef came out as something else
+// (in a ligature with a lam, say).
+bool PutHamzaBack(HDC dc, std::u16string_view piece, const std::vector<WORD>& clusters,
+                  std::vector<WORD>& glyphs) {
+  // Isolated and final: the alef's, then those of أ, then those of إ.
+  constexpr wchar_t kForms[] = L"\u0627\uFE8E\u0623\uFE84\u0625\uFE88";
+  constexpr int kFormCount = 6;
+  WORD forms[kFormCount];
+  if (GetGlyphIndicesW(dc, kForms, kFormCount, forms, GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR ||
+      std::ranges::find(forms, WORD{0xFFFF}) != std::end(forms)) {
+    return false;
+  }
+  for (std::size_t at = 0; at < piece.size(); ++at) {
+    if (!IsHamzaAlef(piece[at])) continue;
+    if (clusters[at] >= glyphs.size()) return false;
+    WORD& glyph = glyphs[clusters[at]];
+    const int form = glyph == forms[0] ? 0 : glyph == forms[1] ? 1 : -1;
+    if (form < 0) return false;
+    glyph = forms[(piece[at] == kHamzaAbove ? 2 : 4) + form];
+  }
+  return true;
 }
 
 // Whether Uniscribe's script draws its characters as invisible controls.
@@ -240,9 +277,37 @@ std::vector<std::size_t> LabelFace::FamilyOfEachCharacter(HDC dc, std::u16string
 void LabelFace::Shape(HDC dc, std::u16string_view piece, Run& run) {
   Family& family = families_[run.family];
   SelectObject(dc, family.font);
+  std::vector<SCRIPT_VISATTR> attributes;
+  // The Arabic face's 'ccmp' splits أ and إ into an alef and a hamza mark
+  // and joins the two again. Wine's Uniscribe joins them wrongly in a
+  // right-to-left run: the loose hamza stays beside the joined letter, or
+  // the letter on its other side is written twice ("أن" comes out as أنن),
+  // and the loose hamza's raised place lifts the rest of its run out of the
+  // label ("تبدأ" shows as a dot). So the piece is shaped with a bare alef
+  // in their place, which 'ccmp' leaves alone and which joins as they do,
+  // and each alef's glyph is then swapped for the hamza alef's of the same
+  // form; where that cannot be done, the piece is shaped as it is.
+  std::u16string bare(piece);
+  std::ranges::replace_if(bare, IsHamzaAlef, kAlef);
+  const bool swapped =
+      bare != piece && PutHamzaBack(dc, piece, ShapeGlyphs(dc, bare, run, attributes), run.glyphs);
+  if (!swapped) ShapeGlyphs(dc, piece, run, attributes);
+
+  const int count = static_cast<int>(run.glyphs.size());
+  run.advances.resize(run.glyphs.size());
+  run.offsets.resize(run.glyphs.size());
+  ABC abc{};
+  const HRESULT placed = ScriptPlace(dc, &family.cache, run.glyphs.data(), count, attributes.data(),
+                                     &run.analysis, run.advances.data(), run.offsets.data(), &abc);
+  if (FAILED(placed)) ThrowResult("ScriptPlace", placed);
+  run.width = static_cast<int>(abc.abcA + abc.abcB + abc.abcC);
+}
+
+std::vector<WORD> LabelFace::ShapeGlyphs(HDC dc, std::u16string_view piece, Run& run,
+                                         std::vector<SCRIPT_VISATTR>& attributes) {
+  Family& family = families_[run.family];
   const int length = static_cast<int>(piece.size());
   std::vector<WORD> clusters(piece.size());
-  std::vector<SCRIPT_VISATTR> attributes;
   int most = length * 3 / 2 + 16;
   int count = 0;
   for (;;) {
@@ -264,14 +329,7 @@ void LabelFace::Shape(HDC dc, std::u16string_view piece, Run& run) {
     if (FAILED(result)) ThrowResult("ScriptShape", result);
     break;
   }
-  const auto glyphs = static_cast<std::size_t>(count);
-  run.glyphs.resize(glyphs);
-  attributes.resize(glyphs);
-  run.advances.resize(glyphs);
-  run.offsets.resize(glyphs);
-  ABC abc{};
-  const HRESULT placed = ScriptPlace(dc, &family.cache, run.glyphs.data(), count, attributes.data(),
-                                     &run.analysis, run.advances.data(), run.offsets.data(), &abc);
-  if (FAILED(placed)) ThrowResult("ScriptPlace", placed);
-  run.width = static_cast<int>(abc.abcA + abc.abcB + abc.abcC);
+  run.glyphs.resize(static_cast<std::size_t>(count));
+  attributes.resize(static_cast<std::size_t>(count));
+  return clusters;
 }

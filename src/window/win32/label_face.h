@@ -59,6 +59,10 @@ class LabelFace {
   // For each character, the family that draws it.
   std::vector<std::size_t> FamilyOfEachCharacter(HDC dc, std::u16string_view text);
   void Shape(HDC dc, std::u16string_view piece, Run& run);
+  // Shapes `piece` into the run's glyphs and their attributes; gives the
+  // glyph of each character's cluster.
+  std::vector<WORD> ShapeGlyphs(HDC dc, std::u16string_view piece, Run& run,
+                                std::vector<SCRIPT_VISATTR>& attributes);
 
   LabelFont font_;
   std::vector<Family> families_;
