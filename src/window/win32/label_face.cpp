@@ -213,7 +213,8 @@ std::vector<LabelFace::Run> LabelFace::Layout(HDC dc, std::u16string_view text, 
   SCRIPT_CONTROL control{};
   SCRIPT_STATE state{};
   state.uBidiLevel = rightToLeft ? 1 : 0;
-  std::vector<SCRIPT_ITEM> items(text.size() + 1);
+  // Uniscribe takes room for at least two items, whatever the text's length.
+  std::vector<SCRIPT_ITEM> items(std::max<std::size_t>(text.size(), 2) + 1);
   int count = 0;
   HRESULT result;
   while ((result = ScriptItemize(Wide(text), length, static_cast<int>(items.size()) - 1, &control,
