@@ -16,14 +16,24 @@ Rect Rect::Intersected(const Rect& other) const {
 PixelMask::PixelMask(int width, int height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      bits_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0) {}
+      bits_((static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) + 7) / 8, 0) {}
+
+std::size_t PixelMask::Index(int x, int y) const {
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+         static_cast<std::size_t>(x);
+}
+
+bool PixelMask::Bit(std::size_t index) const {
+  return ((bits_[index / 8] >> (index % 8)) & 1U) != 0;
+}
 
 void PixelMask::Add(const Rect& rect) {
   const Rect inside = rect.Intersected({0, 0, width_, height_});
   for (int y = inside.top; y < inside.Bottom(); ++y) {
-    std::uint8_t* row =
-        bits_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-    std::fill(row + inside.left, row + inside.Right(), std::uint8_t{1});
+    for (int x = inside.left; x < inside.Right(); ++x) {
+      const std::size_t index = Index(x, y);
+      bits_[index / 8] = static_cast<std::uint8_t>(bits_[index / 8] | (1U << (index % 8)));
+    }
   }
 }
 
@@ -33,23 +43,22 @@ void PixelMask::Toggle(const RgbaImage& picture, Alpha which, int left, int top)
       Rect{left, top, picture.Width(), picture.Height()}.Intersected({0, 0, width_, height_});
   for (int y = inside.top; y < inside.Bottom(); ++y) {
     const std::uint8_t* pixels = picture.Row(y - top);
-    std::uint8_t* row =
-        bits_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
     for (int x = inside.left; x < inside.Right(); ++x) {
       const bool visible = pixels[RgbaImage::kBytesPerPixel * (x - left) + 3] != 0;
-      if (visible == wantVisible) row[x] ^= 1;
+      if (visible != wantVisible) continue;
+      const std::size_t index = Index(x, y);
+      bits_[index / 8] = static_cast<std::uint8_t>(bits_[index / 8] ^ (1U << (index % 8)));
     }
   }
 }
 
 bool PixelMask::Contains(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
-  return bits_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-               static_cast<std::size_t>(x)] != 0;
+  return Bit(Index(x, y));
 }
 
 bool PixelMask::Empty() const {
-  return std::all_of(bits_.begin(), bits_.end(), [](std::uint8_t bit) { return bit == 0; });
+  return std::all_of(bits_.begin(), bits_.end(), [](std::uint8_t bits) { return bits == 0; });
 }
 
 std::vector<Rect> PixelMask::Rects() const {
@@ -68,15 +77,15 @@ std::vector<Rect> PixelMask::Rects() const {
   };
   for (int y = 0; y < height_; ++y) {
     runs.clear();
-    const std::uint8_t* row =
-        bits_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    const std::size_t row = Index(0, y);
+    const auto set = [&](int x) { return Bit(row + static_cast<std::size_t>(x)); };
     for (int x = 0; x < width_;) {
-      if (row[x] == 0) {
+      if (!set(x)) {
         ++x;
         continue;
       }
       const int start = x;
-      while (x < width_ && row[x] != 0) ++x;
+      while (x < width_ && set(x)) ++x;
       runs.push_back({start, y, x - start, 1});
     }
     if (!band.empty() && sameRuns(band, runs)) {

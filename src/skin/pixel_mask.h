@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -53,7 +54,10 @@ class PixelMask {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint8_t> bits_;  // one byte a pixel, row by row
+  std::size_t Index(int x, int y) const;
+  bool Bit(std::size_t index) const;
+
+  std::vector<std::uint8_t> bits_;  // one bit a pixel, row by row, lowest bit first
 };
 
 }  // namespace skin
