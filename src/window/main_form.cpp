@@ -1,7 +1,10 @@
 #include "window/main_form.h"
 
+#include <exception>
+
 #include "engine/signing/public_keys.h"
 #include "platform/code_page.h"
+#include "platform/exception.h"
 #include "platform/message_box.h"
 #include "platform/shortcut.h"
 #include "skin/premultiply.h"
@@ -50,6 +53,14 @@ void TMainForm::FormCreate() {
     BackgroundLayer();
   } else {
     InteractiveSetUp();
+  }
+}
+
+void TMainForm::CreateReportingErrors() {
+  try {
+    FormCreate();
+  } catch (const std::exception& error) {
+    platform::ShowException(error);
   }
 }
 

@@ -39,6 +39,9 @@ class TMainForm {
   // its picture; the interactive one registers the fonts, applies the first
   // language, shapes itself, creates the taskbar and starts the worker.
   void FormCreate();
+  // FormCreate as the start-up runs it: an error it raises is shown in the
+  // error box, after which the form stays as far as it got.
+  void CreateReportingErrors();
 
   bool IsBackground() const { return owner_ == nullptr; }
   const LauncherEnvironment& Environment() const { return environment_; }

@@ -1,7 +1,4 @@
 #include <windows.h>
-// After windows.h, whose types they use.
-#include <shlobj.h>
-#include <shobjidl.h>
 
 #include <gtest/gtest.h>
 
@@ -10,48 +7,15 @@
 #include <string>
 
 #include "platform/shortcut.h"
-#include "platform/windows/com.h"
 #include "support/stand_in_program.h"
 #include "support/temp_folder.h"
+#include "support/windows/shell_link.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::CreateDesktopIcon;
 using platform::DesktopFolders;
-
-// What a shell link holds, read back as the shell reads it.
-struct LinkFields {
-  std::wstring target;
-  std::wstring workingFolder;
-  std::wstring description;
-  std::wstring iconFile;
-  int iconIndex = -1;
-};
-
-LinkFields ReadLink(const fs::path& file) {
-  const platform::ComForThisThread com;
-  HRESULT result = S_OK;
-  const platform::ComPointer<IShellLinkW> link =
-      platform::CreateComObject<IShellLinkW>(CLSID_ShellLink, IID_IShellLinkW, result);
-  EXPECT_TRUE(link) << std::hex << result;
-  if (!link) return {};
-  void* persist = nullptr;
-  EXPECT_EQ(link->QueryInterface(IID_IPersistFile, &persist), S_OK);
-  const platform::ComPointer<IPersistFile> persistFile(static_cast<IPersistFile*>(persist));
-  EXPECT_EQ(persistFile->Load(file.c_str(), STGM_READ), S_OK);
-  wchar_t text[MAX_PATH] = {};
-  LinkFields fields;
-  EXPECT_EQ(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH), S_OK);
-  fields.target = text;
-  EXPECT_EQ(link->GetWorkingDirectory(text, MAX_PATH), S_OK);
-  fields.workingFolder = text;
-  EXPECT_EQ(link->GetDescription(text, MAX_PATH), S_OK);
-  fields.description = text;
-  EXPECT_EQ(link->GetIconLocation(text, MAX_PATH, &fields.iconIndex), S_OK);
-  fields.iconFile = text;
-  return fields;
-}
 
 std::size_t FilesIn(const fs::path& folder) {
   std::size_t count = 0;

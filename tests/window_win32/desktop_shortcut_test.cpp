@@ -2,17 +2,14 @@
 // <desktop>\<shortcut name>.lnk on its start, read back here as the shell
 // reads it.
 #include <windows.h>
-// After windows.h, whose types they use.
-#include <shlobj.h>
-#include <shobjidl.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "platform/windows/com.h"
 #include "support/temp_folder.h"
+#include "support/windows/shell_link.h"
 #include "window_win32/win32_forms.h"
 
 namespace {
@@ -62,38 +59,6 @@ class TestDesktop {
   bool hadFormer_ = false;
   std::wstring former_;
 };
-
-struct LinkFields {
-  std::wstring target;
-  std::wstring workingFolder;
-  std::wstring description;
-  std::wstring iconFile;
-  int iconIndex = -1;
-};
-
-LinkFields ReadLink(const fs::path& file) {
-  const platform::ComForThisThread com;
-  HRESULT result = S_OK;
-  const platform::ComPointer<IShellLinkW> link =
-      platform::CreateComObject<IShellLinkW>(CLSID_ShellLink, IID_IShellLinkW, result);
-  EXPECT_TRUE(link) << std::hex << result;
-  if (!link) return {};
-  void* persist = nullptr;
-  EXPECT_EQ(link->QueryInterface(IID_IPersistFile, &persist), S_OK);
-  const platform::ComPointer<IPersistFile> persistFile(static_cast<IPersistFile*>(persist));
-  EXPECT_EQ(persistFile->Load(file.c_str(), STGM_READ), S_OK);
-  wchar_t text[MAX_PATH] = {};
-  LinkFields fields;
-  EXPECT_EQ(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH), S_OK);
-  fields.target = text;
-  EXPECT_EQ(link->GetWorkingDirectory(text, MAX_PATH), S_OK);
-  fields.workingFolder = text;
-  EXPECT_EQ(link->GetDescription(text, MAX_PATH), S_OK);
-  fields.description = text;
-  EXPECT_EQ(link->GetIconLocation(text, MAX_PATH, &fields.iconIndex), S_OK);
-  fields.iconFile = text;
-  return fields;
-}
 
 TEST(Win32DesktopShortcut, OnlyTheIconSwitchZeroWritesTheLauncherShortcutOnTheDesktop) {
   const struct {

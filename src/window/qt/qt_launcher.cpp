@@ -1,26 +1,12 @@
 #include "window/qt/qt_launcher.h"
 
-#include <exception>
-
 #include <QApplication>
 #include <QFontDatabase>
 #include <QScreen>
 
-#include "platform/exception.h"
-#include "platform/message_box.h"
 #include "window/qt/dbus_taskbar_progress.h"
 
 namespace {
-
-// Runs a form's creation handler the way the form-creation step reports
-// errors: shown in the error box, after which the form stays as far as it got.
-void CreateForm(TMainForm& form) {
-  try {
-    form.FormCreate();
-  } catch (const std::exception& error) {
-    platform::ShowException(error);
-  }
-}
 
 void Show(FormWindow& window, bool centre) {
   if (centre) {
@@ -75,14 +61,14 @@ void QtLauncher::ShowWindows(bool centre) {
 void QtLauncher::MakeBackground() {
   background_ = std::make_unique<TMainForm>(environment_, *this);
   backgroundWindow_ = std::make_unique<FormWindow>(*background_, *this, nullptr);
-  CreateForm(*background_);
+  background_->CreateReportingErrors();
   backgroundWindow_->ShowForm();
 }
 
 void QtLauncher::MakeInteractive() {
   interactive_ = std::make_unique<TMainForm>(environment_, *this, background_.get());
   interactiveWindow_ = std::make_unique<FormWindow>(*interactive_, *this, backgroundWindow_.get());
-  CreateForm(*interactive_);
+  interactive_->CreateReportingErrors();
   interactiveWindow_->ShowForm();
 }
 

@@ -1,22 +1,9 @@
 #include "window/win32/win32_launcher.h"
 
-#include <exception>
-
-#include "platform/exception.h"
 #include "window/win32/memory_fonts.h"
 #include "window/win32/taskbar_list_progress.h"
 
 namespace {
-
-// Runs a form's creation handler the way the form-creation step reports
-// errors: shown in the error box, after which the form stays as far as it got.
-void CreateForm(TMainForm& form) {
-  try {
-    form.FormCreate();
-  } catch (const std::exception& error) {
-    platform::ShowException(error);
-  }
-}
 
 void Show(FormWindow& window, bool centre) {
   const HWND handle = window.Handle();
@@ -55,7 +42,7 @@ void Win32Launcher::Start(bool centre) {
 void Win32Launcher::StartBackground(bool centre) {
   background_ = std::make_unique<TMainForm>(environment_, *this);
   backgroundWindow_ = std::make_unique<BackgroundWindow>(*background_, *this);
-  CreateForm(*background_);
+  background_->CreateReportingErrors();
   backgroundWindow_->ShowForm();
   Show(*backgroundWindow_, centre);
 }
@@ -64,7 +51,7 @@ void Win32Launcher::StartInteractive(bool centre) {
   interactive_ = std::make_unique<TMainForm>(environment_, *this, background_.get());
   interactiveWindow_ =
       std::make_unique<InteractiveWindow>(*interactive_, *this, backgroundWindow_->Handle());
-  CreateForm(*interactive_);
+  interactive_->CreateReportingErrors();
   interactiveWindow_->ShowForm();
   Show(*interactiveWindow_, centre);
 }
