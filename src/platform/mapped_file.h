@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/file.h"
+
 namespace platform {
 
 // A whole file mapped read-only for as long as the object lives, so that its
@@ -12,11 +14,17 @@ namespace platform {
 class MappedFile {
  public:
   explicit MappedFile(const std::filesystem::path& file);
+  // An open file (one opened beneath a root folder, say); the mapping does
+  // not need the handle once made.
+  explicit MappedFile(const FileHandle& file);
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
   std::string_view Bytes() const { return {static_cast<const char*>(data_), size_}; }
+  // Lets the system take the mapped pages out of the process's memory; they
+  // are read from the file again when next touched.
+  void Release() const;
 
  private:
   void* data_ = nullptr;

@@ -133,6 +133,8 @@ class PendingFile {
   int Error() const { return error_ != 0 ? error_ : file_.Error(); }
 
   std::size_t Write(const void* data, std::size_t size) { return file_.Write(data, size); }
+  // The open temporary file, for output written through a mapping.
+  const FileHandle& Handle() const { return file_; }
   // Starts the content again from its first byte. 0 or the error.
   int Rewind();
   // Moves the file over its target. 0 or the error (the file is removed then).
