@@ -112,12 +112,16 @@ Bz2StreamOutcome DecodeWhole(const std::string& stream, const Bz2OutputSink& sin
 }  // namespace
 
 struct Bz2EntryPool::State {
-  State(std::size_t limit, OpenOutput openOutput, Completed onCompleted)
-      : pendingByteLimit(limit), open(std::move(openOutput)), completed(std::move(onCompleted)) {}
+  State(std::size_t limit, OpenOutput openOutput, Completed onCompleted, MakeOtherFormat other)
+      : pendingByteLimit(limit),
+        open(std::move(openOutput)),
+        completed(std::move(onCompleted)),
+        makeOtherFormat(std::move(other)) {}
 
   const std::size_t pendingByteLimit;
   OpenOutput open;
   Completed completed;
+  MakeOtherFormat makeOtherFormat;
 
   std::mutex mutex;
   std::condition_variable work;      // workers wait for entries
@@ -140,6 +144,7 @@ void Bz2EntryPool::State::WorkerLoop() {
   Bz2BlockDecoder decoder;
   Bz2MemoryCache memory;
   std::vector<char> piece(kPieceSize);
+  const OtherFormat otherFormat = makeOtherFormat ? makeOtherFormat() : OtherFormat();
   std::unique_lock lock(mutex);
   while (true) {
     work.wait(lock, [&] { return stopping || !queue.empty(); });
@@ -153,7 +158,9 @@ void Bz2EntryPool::State::WorkerLoop() {
     Bz2StreamOutcome outcome;
     if (!skip) {
       const Bz2OutputSink sink = open(entry->index);
-      outcome = DecodeWhole(entry->stream, sink, decoder, memory, piece, [&] {
+      std::optional<Bz2StreamOutcome> other;
+      if (otherFormat) other = otherFormat(entry->stream, sink);
+      outcome = other ? *other : DecodeWhole(entry->stream, sink, decoder, memory, piece, [&] {
         const std::lock_guard guard(mutex);
         return stopping || (failedAt && *failedAt < entry->index);
       });
@@ -184,8 +191,9 @@ bool Bz2EntryPool::State::Report(std::unique_lock<std::mutex>& lock) {
 }
 
 Bz2EntryPool::Bz2EntryPool(unsigned workers, std::size_t pendingByteLimit, OpenOutput open,
-                           Completed completed)
-    : state_(std::make_unique<State>(pendingByteLimit, std::move(open), std::move(completed))) {
+                           Completed completed, MakeOtherFormat otherFormat)
+    : state_(std::make_unique<State>(pendingByteLimit, std::move(open), std::move(completed),
+                                     std::move(otherFormat))) {
   for (unsigned i = 0; i < std::max(1U, workers); ++i) {
     state_->threads.emplace_back([state = state_.get()] { state->WorkerLoop(); });
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/bzip2/parallel_bz2_decoder.h"
@@ -33,11 +34,17 @@ class Bz2EntryPool {
  public:
   using OpenOutput = std::function<Bz2OutputSink(std::size_t index)>;
   using Completed = std::function<void(const Bz2EntryOutcome& outcome)>;
+  // Decodes a stream of another format on a worker, with the outcome told
+  // as a bzip2 stream's would be; nothing when the stream is bzip2.
+  using OtherFormat = std::function<std::optional<Bz2StreamOutcome>(const std::string& stream,
+                                                                    const Bz2OutputSink& sink)>;
+  // Makes one OtherFormat per worker, on that worker (each keeps its own state).
+  using MakeOtherFormat = std::function<OtherFormat()>;
 
   static constexpr std::size_t kMostPendingEntries = 256;
 
-  Bz2EntryPool(unsigned workers, std::size_t pendingByteLimit, OpenOutput open,
-               Completed completed);
+  Bz2EntryPool(unsigned workers, std::size_t pendingByteLimit, OpenOutput open, Completed completed,
+               MakeOtherFormat otherFormat = {});
   ~Bz2EntryPool();  // stops the workers; entries not reported are dropped
   Bz2EntryPool(const Bz2EntryPool&) = delete;
   Bz2EntryPool& operator=(const Bz2EntryPool&) = delete;

@@ -26,6 +26,30 @@ File::File(bool critical, bool once, std::u16string path, std::string_view hashT
   ParseHash(*this, hashText);
 }
 
+std::int64_t File::FetchSize() const {
+  switch (form) {
+    case Form::Zst:
+      return zsize;
+    case Form::Patch:
+      return patches[patch].size;
+    case Form::Bz2:
+      break;
+  }
+  return size;
+}
+
+std::string File::FetchSuffix() const {
+  switch (form) {
+    case Form::Zst:
+      return ".zst";
+    case Form::Patch:
+      return "." + platform::HexText(patches[patch].base) + ".zpatch";
+    case Form::Bz2:
+      break;
+  }
+  return ".bz2";
+}
+
 void ParseHash(File& entry, std::string_view hashText) {
   const auto invalid = [hashText] {
     return platform::Exception("Invalid hash: " + std::string(hashText));

@@ -5,8 +5,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sha256.h"
+
+// A patch the site offers for an entry: from the content with MD5 digest
+// `base` to the entry's, in `size` bytes (<path>.<base>.zpatch).
+struct PatchOffer {
+  std::array<std::uint8_t, 16> base{};
+  std::int64_t size = 0;
+};
+
+// The form in which a run fetches an entry's content.
+enum class Form {
+  Bz2,    // <path>.bz2, the whole file as bzip2
+  Zst,    // <path>.zst, the whole file as zstd
+  Patch,  // <path>.<md5 of the local file>.zpatch, applied to the local file
+};
 
 // One manifest entry. A default File is the end marker of a work list and
 // stands for "no self entry". Size 0 is reserved: the end marker carries it,
@@ -21,6 +36,15 @@ struct File {
   // SHA-256 of the decompressed content, when the manifest names one; a
   // written file must match it as well as the MD5 digest.
   std::optional<platform::Sha256Digest> sha256;
+  std::int64_t zsize = 0;           // bytes of the entry's .zst form; 0: the site has none
+  std::vector<PatchOffer> patches;  // from older contents to this one
+
+  // What the run learns and decides about the entry. The check sets
+  // localMd5 when it hashed a file that is not current; the download plan
+  // sets form (and for a patch, the offer it takes).
+  std::optional<std::array<std::uint8_t, 16>> localMd5;
+  Form form = Form::Bz2;
+  std::size_t patch = 0;  // Form::Patch: the index of the offer taken
 
   File() = default;
   // Raises platform::Exception "Invalid hash: <hashText>" for a digest that is
@@ -29,6 +53,11 @@ struct File {
        double timestamp);
 
   bool IsEndMarker() const { return size == 0 && path.empty(); }
+  // The bytes the run fetches for it in its form.
+  std::int64_t FetchSize() const;
+  // What the form adds to the entry's path on the site: ".bz2", ".zst" or
+  // ".<base>.zpatch".
+  std::string FetchSuffix() const;
 };
 
 // Fills entry.hash from 32 hexadecimal digits of either case (pair k gives

@@ -1,9 +1,12 @@
 #include "engine/manifest/manifest.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -14,6 +17,7 @@
 #include "engine/manifest/text_conversion.h"
 #include "platform/code_page.h"
 #include "platform/exception.h"
+#include "platform/hex.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -50,6 +54,30 @@ File ReadSelf(const pugi::xml_node& node) {
   return self;
 }
 
+// "<md5>:<size>" pairs between spaces. An offer that does not read so is
+// left out: the entry still comes whole.
+std::vector<PatchOffer> ReadPatches(std::string_view text) {
+  std::vector<PatchOffer> offers;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(' '), text.size());
+    const std::string_view pair = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    const std::size_t colon = pair.find(':');
+    PatchOffer offer;
+    std::int64_t size = 0;
+    const std::string_view digits = colon == std::string_view::npos ? "" : pair.substr(colon + 1);
+    const auto [rest, error] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+    if (colon == std::string_view::npos || !platform::ParseHex(pair.substr(0, colon), offer.base) ||
+        error != std::errc() || rest != digits.data() + digits.size() || digits.empty() ||
+        size <= 0) {
+      continue;
+    }
+    offer.size = size;
+    offers.push_back(offer);
+  }
+  return offers;
+}
+
 File ReadEntry(const pugi::xml_node& node) {
   const bool critical = IsNamed(node, "critical");
   const bool once = static_cast<bool>(node.attribute("once"));
@@ -60,7 +88,16 @@ File ReadEntry(const pugi::xml_node& node) {
   const double stamp = timestamp ? ReadTimestamp(timestamp.value()) : 0.0;
   File entry(critical, once, std::move(path), hashText, size, stamp);
   ReadSha256(node, entry);
+  entry.zsize = node.attribute("zsize").as_llong(0);
+  entry.patches = ReadPatches(node.attribute("patches").value());
   return entry;
+}
+
+// The most bytes any form of the entry could make the run receive.
+std::int64_t LargestForm(const File& entry) {
+  std::int64_t largest = std::max(entry.size, entry.zsize);
+  for (const PatchOffer& offer : entry.patches) largest = std::max(largest, offer.size);
+  return largest;
 }
 
 void ReportInvalid(const std::u16string& text) {
@@ -120,11 +157,11 @@ bool ParseManifest(std::string_view body, ManifestSet& manifest, File& self) {
   for (; node; node = node.next_sibling()) {
     File entry = ReadEntry(node);
     if (RefuseInvalidPath(entry)) return false;
-    if (entry.size < 0) {
+    if (entry.size < 0 || entry.zsize < 0) {
       ReportInvalid(u"Invalid size (negative): " + entry.path);
       return false;
     }
-    if (__builtin_add_overflow(total, entry.size, &total)) {
+    if (__builtin_add_overflow(total, LargestForm(entry), &total)) {
       ReportInvalid(u"Invalid sizes (their sum is too large): " + entry.path);
       return false;
     }

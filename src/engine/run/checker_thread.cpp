@@ -61,21 +61,27 @@ void TCheckerThread::Execute() {
     File& entry = list_[index];
     if (!IsCurrent(entry)) continue;
     // Bytes a broken run saved for a large entry are of no more use.
-    if (entry.size > kLargeEntrySize) {
-      root_.Remove(platform::ResolveClientPath({}, entry.path) += kSavedStreamSuffix);
+    if (MayBeFetchedAlone(entry)) {
+      for (const char* suffix : kSavedStreamSuffixes) {
+        root_.Remove(platform::ResolveClientPath({}, entry.path) += suffix);
+      }
     }
     entry.size = 0;
   }
 }
 
-bool TCheckerThread::IsCurrent(const File& entry) {
+bool TCheckerThread::IsCurrent(File& entry) {
   const std::filesystem::path relative = platform::ResolveClientPath({}, entry.path);
   // A path that leads outside the root counts as missing: the download then
   // refuses to write there and says why. A folder in the way is no file.
   unsigned mode = 0;
   if (root_.TargetMode(relative, mode) != 0) return false;
   if (entry.once) return true;
-  if (entry.critical || mode_ == CheckMode::Full) {
+  // A file the site offers patches for is hashed even by a quick check: its
+  // digest picks the patch.
+  const bool patchable = mode_ == CheckMode::Quick && !entry.patches.empty();
+  if (entry.critical || mode_ == CheckMode::Full || patchable) {
+    if (!entry.critical && patchable && entry.timestamp <= storedTimestamp_) return true;
     totalBar_.ShowCheckProgress(currentIndex_, true);
     platform::FileHandle file = root_.OpenForReading(relative);
     // Something that is no regular file (a named pipe, a device) is not
@@ -88,7 +94,10 @@ bool TCheckerThread::IsCurrent(const File& entry) {
       return false;
     }
     std::array<std::uint8_t, 16> digest{};
-    return ComputeMd5(file, digest) && digest == entry.hash;
+    if (!ComputeMd5(file, digest)) return false;
+    if (digest == entry.hash) return true;
+    entry.localMd5 = digest;
+    return false;
   }
   if (mode_ != CheckMode::Quick) return false;
   // Not hashed, whatever the content. A NaN timestamp compares false: download.

@@ -48,7 +48,9 @@ class TCheckerThread {
  private:
   void Run();
   void Execute();
-  bool IsCurrent(const File& entry);
+  // True when the entry's file is current; sets entry.localMd5 when it hashed
+  // one that is not.
+  bool IsCurrent(File& entry);
 
   WindowBinding& totalBar_;
   std::mutex& lock_;

@@ -13,7 +13,9 @@
 #include "engine/run/fetch/entry_fetch.h"
 #include "engine/run/fetch/file_write_callback.h"
 #include "engine/run/fetch/large_entries_fetch.h"
+#include "engine/run/fetch/large_entry_fetch.h"
 #include "engine/run/fetch/transfer.h"
+#include "engine/run/fetch_forms.h"
 #include "engine/run/update_run.h"
 #include "platform/client_path.h"
 #include "platform/code_page.h"
@@ -71,12 +73,14 @@ bool FetchInBatches(UpdateRun& run, std::vector<File>& list) {
       run.Binding().ApplyFields(run.fields);
       return true;
     }
-    accumulated += static_cast<std::uint32_t>(list[i].size);
+    accumulated += static_cast<std::uint32_t>(list[i].FetchSize());
     names += ToUtf8(list[i].path) + ".bz2*";
     if (accumulated <= kBatchSize && i + 1 != endMarker) continue;
 
     names.pop_back();
-    body = "files=" + PercentEncode(curl, CompressBz2(names, 9, 0, 0));
+    // A server that serves .zst streams sends them in place of the .bz2 ones
+    // it has them for; one that does not ignores the field.
+    body = "files=" + PercentEncode(curl, CompressBz2(names, 9, 0, 0)) + "&format=zst";
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
     run.lastStep = StreamStep::Accepted;
     TransferResult result = PerformTransfer(run, curl);
@@ -116,10 +120,42 @@ bool FetchInBatches(UpdateRun& run, std::vector<File>& list) {
   }
 }
 
+std::int64_t BytesToFetch(const std::vector<File>& list) {
+  std::int64_t bytes = 0;
+  for (const File& entry : list) bytes += entry.FetchSize();
+  return bytes;
+}
+
+// Fetches the patches at the front of the list, several at once. The
+// entries they brought leave the list; those whose patch could not serve
+// stay, to come whole with the others. False after a failure that ends the
+// phase has been reported.
+bool FetchPatches(UpdateRun& run, std::vector<File>& list) {
+  std::size_t patches = 0;
+  while (list[patches].form == Form::Patch) ++patches;
+  if (patches == 0) return true;
+  LargeEntriesFailure failure;
+  if (!FetchLargeEntries(run, list.data(), patches, failure)) {
+    run.FailUpdate(WithReason(failure.path, failure.reason));
+    return false;
+  }
+  for (File& entry : list) {
+    if (!run.failedPatches.contains(&entry)) continue;
+    TakeWhole(entry);
+    run.bytesToReceive += entry.FetchSize();
+  }
+  run.failedPatches.clear();
+  std::erase_if(list, [](const File& entry) { return entry.form == Form::Patch; });
+  OrderForDownload(list);
+  run.fields.SetTotalMax(run.bytesToReceive);
+  return true;
+}
+
 }  // namespace
 
 void OrderForDownload(std::vector<File>& list) {
-  SwapToFront(list, [](const File& entry) { return entry.size > kLargeEntrySize; });
+  SwapToFront(list, [](const File& entry) { return FetchedAlone(entry); });
+  SwapToFront(list, [](const File& entry) { return entry.form == Form::Patch; });
 }
 
 void PrepareDirectories(UpdateRun& run, const std::vector<File>& list) {
@@ -157,14 +193,16 @@ bool DownloadFiles(UpdateRun& run, std::vector<File>& list) {
   }
   run.Binding().SetTaskbarState(TaskbarState::Normal);
 
-  run.writer.StartBatches(list.data(), run.LauncherFileName());
   run.bytesReceived = 0;
+  run.bytesToReceive = BytesToFetch(list);
   run.fields.SetTotalPosition(0).SetTotalMax(run.bytesToReceive);
   run.Binding().ApplyFields(run.fields);
   run.transferStart = platform::QueryCounter();
 
+  if (!FetchPatches(run, list)) return false;
+  run.writer.StartBatches(list.data(), run.LauncherFileName());
   std::size_t large = 0;
-  while (list[large].size > kLargeEntrySize) ++large;
+  while (!list[large].IsEndMarker() && FetchedAlone(list[large])) ++large;
   if (large > 0) {
     LargeEntriesFailure failure;
     if (!FetchLargeEntries(run, list.data(), large, failure)) {

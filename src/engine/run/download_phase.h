@@ -7,14 +7,16 @@
 
 struct UpdateRun;
 
-// Entries above this size are fetched one request each; smaller ones travel
-// in batches through download.php.
+// Entries whose stream (in the form they are fetched in) is above this size
+// are fetched one request each, as are patches; smaller ones travel in
+// batches through download.php.
 inline constexpr std::int64_t kLargeEntrySize = 9'437'184;
 // A batch is sent once the running size of its entries exceeds this.
 inline constexpr std::uint32_t kBatchSize = 18'874'368;
 
-// Moves the large entries ahead of the others (a swap partition; the end
-// marker stays last).
+// Orders the work list for the download: patches first, then the entries
+// fetched alone for their size, then those that go in batches (swap
+// partitions; the end marker stays last).
 void OrderForDownload(std::vector<File>& list);
 
 // Creates the missing folders of the entries' paths, parents first.

@@ -12,6 +12,7 @@
 #include "engine/manifest/manifest.h"
 #include "engine/run/check_phase.h"
 #include "engine/run/download_phase.h"
+#include "engine/run/fetch_forms.h"
 #include "engine/run/manifest_phase.h"
 #include "engine/run/partial_files.h"
 #include "engine/run/self_update.h"
@@ -119,6 +120,7 @@ void TDownloaderThread::Run(UpdateRun& run) {
 
   const bool quick = !settings.fullCheck && storedTimestampRef_ != 0.0;
   CheckFiles(run, list, quick ? CheckMode::Quick : CheckMode::Full, storedTimestampRef_);
+  ChooseForms(list);
   OrderForDownload(list);
 
   std::optional<double> newest;

@@ -51,7 +51,8 @@ void PartialFiles::Sweep(const std::vector<File>& entries, const File& self) {
     if (entry.IsEndMarker()) return;
     const std::string path = SlashPath(entry);
     entryPaths.insert(path);
-    if (entry.size > kLargeEntrySize) resumable.insert(path + kSavedStreamSuffix);
+    if (!MayBeFetchedAlone(entry)) return;
+    for (const char* suffix : kSavedStreamSuffixes) resumable.insert(path + suffix);
   };
   for (const File& entry : entries) note(entry);
   note(self);
@@ -76,7 +77,8 @@ void PartialFiles::Record(const std::vector<File>& entries, const std::u16string
     const std::string path = SlashPath(entry);
     names_.insert(path + StreamWriter::kPartSuffix);
     if (entry.path == launcherName) names_.insert(path + ".new" + StreamWriter::kPartSuffix);
-    if (entry.size > kLargeEntrySize) names_.insert(path + kSavedStreamSuffix);
+    if (entry.form == Form::Patch) names_.insert(path + StreamWriter::kPatchSpoolSuffix);
+    if (FetchedAlone(entry)) names_.insert(path + SavedStreamSuffix(entry.form));
   }
   if (names_.size() != listed) Save();
 }

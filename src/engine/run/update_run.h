@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <set>
 #include <string>
 
 #include "engine/binding/fields.h"
@@ -58,6 +59,9 @@ struct UpdateRun {
   // Set when a running program held an entry's file, so that it kept its old
   // content: the run failed, and data.dat stays as it was for the same reason.
   bool entryNotReplaced = false;
+  // Entries whose patch could not serve (missing, damaged, or its result
+  // not matching the digests): they are fetched whole after the patches.
+  std::set<const File*> failedPatches;
   // An exception raised inside a libcurl callback, raised again once the
   // transfer has returned (see transfer.h).
   std::exception_ptr pendingError;

@@ -2,8 +2,12 @@
 
 #include <bzlib.h>
 
+#include <memory>
+#include <optional>
 #include <utility>
 
+#include "engine/zstd/zstd_format.h"
+#include "engine/zstd/zstd_stream_decoder.h"
 #include "platform/exception.h"
 #include "platform/md5.h"
 #include "platform/sha256.h"
@@ -43,6 +47,34 @@ struct BatchEntryWriter::Job {
 
 namespace {
 
+// Decodes an entry's whole .zst stream, its outcome told in the words of a
+// bzip2 stream's.
+Bz2EntryPool::OtherFormat ZstdEntries() {
+  auto decoder = std::make_shared<ZstdStreamDecoder>();
+  return [decoder](const std::string& stream,
+                   const Bz2OutputSink& sink) -> std::optional<Bz2StreamOutcome> {
+    if (CheckZstdStart(stream) != ZstdStart::Zstd) return std::nullopt;
+    const ZstdResult result = decoder->DecodeWhole(stream, sink);
+    Bz2StreamOutcome outcome;
+    switch (result.status) {
+      case ZstdStatus::Complete:
+        outcome.status = Bz2StreamStatus::Complete;
+        outcome.bzResult = BZ_STREAM_END;
+        outcome.streamBytes = stream.size();
+        break;
+      case ZstdStatus::OutputRefused:
+        outcome.status = Bz2StreamStatus::OutputRefused;
+        break;
+      case ZstdStatus::Going:
+      case ZstdStatus::Damaged:
+        outcome.status = Bz2StreamStatus::Damaged;
+        outcome.bzResult = BZ_DATA_ERROR;
+        break;
+    }
+    return outcome;
+  };
+}
+
 // A stream that is damaged, or does not end exactly at its entry's size.
 StreamOutcome Damaged(int decoderResult) {
   return {.step = StreamStep::DecodeError, .decoderResult = decoderResult};
@@ -58,7 +90,7 @@ BatchEntryWriter::BatchEntryWriter(unsigned workers, Done done)
             Job* job = JobAt(index);
             return [job](const char* data, std::size_t size) { return job->Put(data, size); };
           },
-          [this](const Bz2EntryOutcome& outcome) { Complete(outcome); })) {}
+          [this](const Bz2EntryOutcome& outcome) { Complete(outcome); }, &ZstdEntries)) {}
 
 BatchEntryWriter::~BatchEntryWriter() = default;
 

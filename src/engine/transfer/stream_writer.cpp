@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "engine/transfer/block_parallel_entry.h"
+#include "engine/transfer/patch_entry.h"
+#include "engine/zstd/zstd_format.h"
+#include "engine/zstd/zstd_stream_decoder.h"
 #include "platform/client_path.h"
 #include "platform/code_page.h"
 #include "platform/exception.h"
@@ -69,6 +72,8 @@ void StreamWriter::ContinueAt(File* entry) {
 
 std::int64_t StreamWriter::EntryBytesIn() const {
   if (mode_ == Mode::Batches) return static_cast<std::int64_t>(cutter_.Collected());
+  if (patch_) return patch_->BytesIn();
+  if (current_ != nullptr && current_->form == Form::Zst && zstd_) return zstd_->TotalIn();
   return parallel_ ? parallel_->BytesIn() : decoder_.TotalIn();
 }
 
@@ -88,7 +93,8 @@ StreamOutcome StreamWriter::OpenCurrent(Listener& listener) {
   }
   firstPending_ = false;
   if (mode_ == Mode::Batches) {
-    cutter_.Start(static_cast<std::size_t>(current_->size));
+    cutter_.Start(static_cast<std::size_t>(current_->size),
+                  static_cast<std::size_t>(current_->zsize));
   } else {
     StartDecoding();
   }
@@ -99,6 +105,19 @@ StreamOutcome StreamWriter::OpenCurrent(Listener& listener) {
 void StreamWriter::StartDecoding() {
   decoder_.Start();
   parallel_.reset();
+  patch_.reset();
+  zstdHead_.clear();
+  if (current_->form == Form::Patch) {
+    patch_ = std::make_unique<PatchEntry>(
+        root_, *current_, file_,
+        [this](const char* data, std::size_t size) { decoder_.HashUpdate(data, size); });
+    return;
+  }
+  if (current_->form == Form::Zst) {
+    if (!zstd_) zstd_ = std::make_unique<ZstdStreamDecoder>();
+    zstd_->Start();
+    return;
+  }
   if (decodeWorkers_ < 2 || current_->size < kParallelDecodeSize) return;
   parallel_ = std::make_unique<BlockParallelEntry>(
       decodeWorkers_, current_->size,
@@ -139,8 +158,10 @@ StreamOutcome StreamWriter::WriteStreams(const char* data, std::size_t length, L
         return opened;
       }
     }
-    EntryDecoded decoded = parallel_ ? parallel_->Decode(data + used, length - used)
-                                     : DecodeSerially(data + used, length - used);
+    EntryDecoded decoded = patch_ ? patch_->Decode(data + used, length - used)
+                           : current_->form == Form::Zst ? DecodeZstd(data + used, length - used)
+                           : parallel_ ? parallel_->Decode(data + used, length - used)
+                                       : DecodeSerially(data + used, length - used);
     StreamOutcome& outcome = decoded.outcome;
     if (outcome.step == StreamStep::NotBzip2) outcome.consumed += used;
     if (outcome.step == StreamStep::DecodeError) Abandon();
@@ -184,6 +205,40 @@ EntryDecoded StreamWriter::DecodeSerially(const char* data, std::size_t length) 
   }
 }
 
+// A zstd frame, taken as it arrives. The entry's size bounds it: a frame
+// that has not ended once that many bytes have come is damaged.
+EntryDecoded StreamWriter::DecodeZstd(const char* data, std::size_t length) {
+  if (zstdHead_.size() < kZstdMagic.size()) {
+    zstdHead_.append(data, std::min(length, kZstdMagic.size() - zstdHead_.size()));
+    if (CheckZstdStart(zstdHead_) == ZstdStart::Other) {
+      // The entry stays open with its digest, for the stream to come in a
+      // later reply.
+      zstdHead_.clear();
+      zstd_->Start();
+      return {.outcome = {.step = StreamStep::NotBzip2, .decoderResult = BZ_DATA_ERROR_MAGIC}};
+    }
+  }
+  StreamOutcome output;
+  const ZstdResult result = zstd_->Decode(data, length, [&](const char* piece, std::size_t size) {
+    output = Output(piece, size);
+    return output.step == StreamStep::Accepted;
+  });
+  switch (result.status) {
+    case ZstdStatus::Complete:
+      return {.used = result.used, .ended = true, .outcome = {.decoderResult = BZ_STREAM_END}};
+    case ZstdStatus::Going:
+      if (zstd_->TotalIn() < current_->FetchSize()) {
+        return {.used = length, .outcome = {.decoderResult = BZ_OK}};
+      }
+      break;
+    case ZstdStatus::OutputRefused:
+      return {.outcome = output};
+    case ZstdStatus::Damaged:
+      break;
+  }
+  return {.outcome = {.step = StreamStep::DecodeError, .decoderResult = BZ_DATA_ERROR}};
+}
+
 StreamOutcome StreamWriter::FinishEntry(Listener& listener) {
   const File& finished = *current_;
   const bool md5Matched = decoder_.HashFinish() == finished.hash;
@@ -193,6 +248,7 @@ StreamOutcome StreamWriter::FinishEntry(Listener& listener) {
                                              : DigestCheck::Matched;
   decoder_.EndDecompressor();
   parallel_.reset();
+  patch_.reset();
   if (check == DigestCheck::Matched) {
     if (const int error = file_.Commit(); error == platform::kInUse) {
       listener.EntryNotReplaced(finished, error);
@@ -225,7 +281,7 @@ StreamOutcome StreamWriter::WriteBatches(const char* data, std::size_t length, L
     if (current_->IsEndMarker()) return AfterEarlierEntries(kBytesAfterLastStream, listener);
     const std::size_t taken = cutter_.Take(data + used, length - used);
     used += taken;
-    if (cutter_.Start() == StreamStart::NotBzip2) {
+    if (cutter_.Start() == StreamStart::NoStream) {
       // The entry's file stays open, so that a retried batch goes on into it.
       cutter_.Restart();
       return AfterEarlierEntries({.step = StreamStep::NotBzip2,
@@ -306,6 +362,7 @@ void StreamWriter::Abandon() {
   batch_.reset();
   finished_.clear();
   cutter_.Restart();
+  patch_.reset();
   file_.Abandon();
   decoder_.EndDecompressor();
   parallel_.reset();

@@ -14,9 +14,12 @@
 #include "platform/root_folder.h"
 
 class BlockParallelEntry;
+class PatchEntry;
+class ZstdStreamDecoder;
 
-// Writes a phase's entries from the bzip2 streams of replies, one stream per
-// entry: decode, digest (MD5 and SHA-256 over the same bytes), write to a
+// Writes a phase's entries from the streams of replies, one stream per entry,
+// in the form the entry is fetched in (bzip2, zstd, or a patch applied to the
+// file's content): decode, digest (MD5 and SHA-256 over the same bytes), write to a
 // temporary file beside the entry's target, and move it into place only when
 // the stream has ended and its digests matched. Until then the target keeps
 // its previous content; an entry that fails or mismatches leaves it
@@ -29,9 +32,12 @@ class BlockParallelEntry;
 //   compressed bytes or more is decoded block-parallel on that many threads
 //   (BlockParallelEntry), its output digested and written here, in order.
 // - StartAlone: one entry's stream, decoded as StartStreams would, and
-//   nothing after it.
+//   nothing after it. A zstd stream is decoded on the feeding thread (zstd
+//   decodes several times faster than the network brings it); a patch is
+//   kept until it has come whole and then applied (PatchEntry).
 // - StartBatches: in batch replies, which are cut: each entry's bytes are
-//   collected up to its compressed size, and its whole stream is decoded,
+//   collected up to its compressed size (of the .zst form when its first
+//   bytes are zstd's, of the .bz2 form otherwise), and its whole stream is decoded,
 //   digested and written by a pool of decodeWorkers threads while the next
 //   entries arrive. A stream that does not end exactly at its size is
 //   damaged. The entries start in order as their bytes arrive and finish in
@@ -60,6 +66,8 @@ class StreamWriter {
 
   // The temporary name of an entry's file: its target's name with this added.
   static constexpr const char* kPartSuffix = ".part";
+  // A patch's bytes until it has come whole: its target's name with this added.
+  static constexpr const char* kPatchSpoolSuffix = ".zpatch.spool.part";
 
   // Two blocks of the largest level: below that, one worker would decode
   // the entry alone anyway.
@@ -122,6 +130,7 @@ class StreamWriter {
 
   StreamOutcome WriteStreams(const char* data, std::size_t length, Listener& listener);
   EntryDecoded DecodeSerially(const char* data, std::size_t length);
+  EntryDecoded DecodeZstd(const char* data, std::size_t length);
   // The current entry's stream has ended: its file is moved into place when
   // its digests match, and, unless it was alone, the next entry is opened.
   StreamOutcome FinishEntry(Listener& listener);
@@ -146,9 +155,14 @@ class StreamWriter {
   platform::PendingFile file_;
 
   // Streams and Alone: the digests always, the decompressor of a serially
-  // decoded entry; the decoder of a block-parallel one.
+  // decoded bzip2 entry; the decoder of a block-parallel one, of a zstd one
+  // (with the first bytes of its stream, to tell a reply that is no stream),
+  // or the patch.
   StreamDecoder decoder_;
   std::unique_ptr<BlockParallelEntry> parallel_;
+  std::unique_ptr<ZstdStreamDecoder> zstd_;
+  std::string zstdHead_;
+  std::unique_ptr<PatchEntry> patch_;
 
   // Batches: the current entry's bytes, and the pool with the entries it has
   // finished and not yet told of.

@@ -28,18 +28,23 @@ class EntryReports final : public StreamWriter::Listener {
     if (first) {
       run_.SetStatus(text_id::kDownloading, entry.path);
       run_.Binding().ShowTransferLabels(true);
-      if (shown) run_.fields.SetFilePosition(0).SetFileMax(entry.size);
+      if (shown) run_.fields.SetFilePosition(0).SetFileMax(entry.FetchSize());
       run_.fields.SetSpeedText(u"");
       run_.Binding().ApplyFields(run_.fields);
       run_.bytesAtSample = 0;
       return;
     }
     run_.fields.SetStatusText(ComposeStatus(run_.Text(text_id::kDownloading), entry.path));
-    if (shown) run_.fields.SetFilePosition(0).SetFileMax(entry.size);
+    if (shown) run_.fields.SetFilePosition(0).SetFileMax(entry.FetchSize());
   }
 
   void EntryFinished(const File& entry, DigestCheck check) override {
     if (check == DigestCheck::Matched) return;
+    // A patch made for other content: the entry comes whole instead.
+    if (entry.form == Form::Patch) {
+      run_.failedPatches.insert(&entry);
+      return;
+    }
     run_.hashMismatch = true;
     if (check == DigestCheck::WrongMd5) {
       run_.Report(u"Hashes mismatch!", entry.path, MessageIcon::Error);
@@ -109,7 +114,10 @@ std::size_t WriteEntryChunk(UpdateRun& run, StreamWriter& writer, StreamStep& la
   const StreamOutcome outcome = writer.Write(data, length, reports);
   lastStep = outcome.step;
   if (outcome.step != StreamStep::Accepted) {
-    ReportRefusal(run, *writer.Current(), outcome, data, length);
+    // A patch that cannot serve is no failure yet: the entry comes whole.
+    if (writer.Current()->form != Form::Patch) {
+      ReportRefusal(run, *writer.Current(), outcome, data, length);
+    }
     return 0;
   }
   run.bytesReceived += static_cast<std::int64_t>(length);

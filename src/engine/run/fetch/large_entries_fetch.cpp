@@ -55,14 +55,14 @@ class Flights {
 
   // The file bar follows the largest entry in flight.
   void ShowLargest() {
-    const auto largest = std::max_element(flights_.begin(), flights_.end(),
-                                          [](const InFlight& a, const InFlight& b) {
-                                            return a.fetch->Entry().size < b.fetch->Entry().size;
-                                          });
+    const auto largest = std::max_element(
+        flights_.begin(), flights_.end(), [](const InFlight& a, const InFlight& b) {
+          return a.fetch->Entry().FetchSize() < b.fetch->Entry().FetchSize();
+        });
     if (largest == flights_.end() || run_.fileBarWriter == &largest->fetch->Writer()) return;
     const StreamWriter& writer = largest->fetch->Writer();
     run_.fileBarWriter = &writer;
-    run_.fields.SetFileMax(largest->fetch->Entry().size)
+    run_.fields.SetFileMax(largest->fetch->Entry().FetchSize())
         .SetFilePosition(writer.EntryOpen() ? writer.EntryBytesIn() : 0);
   }
 
@@ -140,6 +140,13 @@ bool FetchLargeEntries(UpdateRun& run, File* entries, std::size_t count,
           break;
         case LargeEntryFetch::Next::Failed: {
           const LargeEntryFetch& failed = *flight->fetch;
+          if (failed.Entry().form == Form::Patch) {
+            // The entry comes whole later; the others go on.
+            run.failedPatches.insert(&failed.Entry());
+            if (run.fileBarWriter == &failed.Writer()) run.fileBarWriter = nullptr;
+            all.erase(all.begin() + (flight - all.data()));
+            break;
+          }
           failure = {.path = failed.Entry().path,
                      .reason = FailureReason(failed.Failure(), failed.Address())};
           flights.StopAll();

@@ -21,6 +21,7 @@ struct LargeEntriesFailure {
 // last, and the file bar follows the largest entry in flight. True once all
 // have arrived; otherwise `failure` tells of the first that failed, and the
 // others were stopped at once (their targets untouched, their received bytes
-// saved for the next run).
+// saved for the next run). A patch that fails stops nothing: its entry goes
+// to run.failedPatches, to be fetched whole.
 bool FetchLargeEntries(UpdateRun& run, File* entries, std::size_t count,
                        LargeEntriesFailure& failure);

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "engine/manifest/text_conversion.h"
+#include "engine/run/download_phase.h"
 #include "engine/run/fetch/entry_fetch.h"
 #include "engine/run/fetch/file_write_callback.h"
 #include "engine/run/update_run.h"
@@ -21,7 +22,15 @@ constexpr long kPartialContent = 206;
 constexpr long kRangeNotSatisfiable = 416;
 
 std::filesystem::path SavedPath(const File& entry) {
-  return platform::ResolveClientPath({}, entry.path) += kSavedStreamSuffix;
+  return platform::ResolveClientPath({}, entry.path) += SavedStreamSuffix(entry.form);
+}
+
+// What the saved bytes' first line says they are for: the entry's digest,
+// and for a patch the digest of the content it applies to.
+std::string SavedFor(const File& entry) {
+  std::string tag = platform::HexText(entry.hash);
+  if (entry.form == Form::Patch) tag += "-" + platform::HexText(entry.patches[entry.patch].base);
+  return tag + " ";
 }
 
 // The value of a header line named `name` (lower case, with ":"), or nothing.
@@ -40,6 +49,18 @@ bool HeaderValue(std::string_view line, std::string_view name, std::string& valu
 }
 
 }  // namespace
+
+const char* SavedStreamSuffix(Form form) {
+  return kSavedStreamSuffixes[static_cast<std::size_t>(form)];
+}
+
+bool FetchedAlone(const File& entry) {
+  return entry.form == Form::Patch || entry.FetchSize() > kLargeEntrySize;
+}
+
+bool MayBeFetchedAlone(const File& entry) {
+  return !entry.patches.empty() || entry.size > kLargeEntrySize || entry.zsize > kLargeEntrySize;
+}
 
 struct LargeEntryFetch::Callbacks {
   static std::size_t SaveHeader(char* line, std::size_t size, std::size_t count, void* target) {
@@ -67,7 +88,8 @@ struct LargeEntryFetch::Callbacks {
     });
     if (taken != length) {
       fetch.refused_ = true;
-      fetch.stop_ = true;
+      // A patch that cannot serve ends only its own transfer.
+      if (fetch.entry_.form != Form::Patch) fetch.stop_ = true;
       return 0;
     }
     if (fetch.errorReply_) return length;
@@ -109,7 +131,8 @@ LargeEntryFetch::LargeEntryFetch(UpdateRun& run, File& entry, bool first, bool& 
   writer_.StartAlone(&entry, first, run.LauncherFileName());
   if (!handle_) return;
   address_ = platform::ToAnsi(run.settings.baseAddress) +
-             PercentEncodePath(handle_.get(), ToUtf8(platform::WithSlashes(entry.path))) + ".bz2";
+             PercentEncodePath(handle_.get(), ToUtf8(platform::WithSlashes(entry.path))) +
+             entry.FetchSuffix();
 }
 
 std::string LargeEntryFetch::Validator() const {
@@ -128,7 +151,7 @@ void LargeEntryFetch::StartSaved() {
   savedValidator_ = Validator();
   if (savedValidator_.empty()) return DropSaved();  // nothing could validate them later
   saved_ = run_.root.OpenForWriting(savedPath_, false);
-  const std::string header = platform::HexText(entry_.hash) + " " + savedValidator_ + "\n";
+  const std::string header = SavedFor(entry_) + savedValidator_ + "\n";
   if (saved_.IsOpen() && saved_.Write(header.data(), header.size()) != header.size()) DropSaved();
 }
 
@@ -153,7 +176,7 @@ bool LargeEntryFetch::ReplaySaved() {
   const std::size_t lineEnd =
       first > 0 ? std::string_view(block.data(), static_cast<std::size_t>(first)).find('\n')
                 : std::string::npos;
-  const std::string prefix = platform::HexText(entry_.hash) + " ";
+  const std::string prefix = SavedFor(entry_);
   // No line end at all (npos) is longer than any header too.
   if (lineEnd > kLongestHeader || block.compare(0, prefix.size(), prefix) != 0 ||
       lineEnd == prefix.size()) {

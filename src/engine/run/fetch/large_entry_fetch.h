@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -12,10 +13,18 @@
 #include "engine/transfer/stream_writer.h"
 #include "platform/file.h"
 
-// The compressed bytes of a large entry received so far are kept beside its
-// target as <target>.bz2.part, after one line naming the entry's digest and
-// the server's validator of the reply (its ETag, or Last-Modified).
-inline constexpr const char* kSavedStreamSuffix = ".bz2.part";
+// The bytes of an entry fetched alone received so far are kept beside its
+// target as <target>.bz2.part, .zst.part or .zpatch.part (by its form),
+// after one line naming what they are for (the entry's digest, and a patch's
+// base) and the server's validator of the reply (its ETag, or Last-Modified).
+inline constexpr std::array<const char*, 3> kSavedStreamSuffixes{".bz2.part", ".zst.part",
+                                                                 ".zpatch.part"};
+const char* SavedStreamSuffix(Form form);
+// Whether the entry is fetched alone in its form: a patch, or a stream above
+// kLargeEntrySize.
+bool FetchedAlone(const File& entry);
+// Whether it may be in some form, so that saved bytes of it may be found.
+bool MayBeFetchedAlone(const File& entry);
 
 struct curl_slist;
 
@@ -50,7 +59,7 @@ class LargeEntryFetch {
   void* Handle() const { return handle_.get(); }
   const File& Entry() const { return entry_; }
   const StreamWriter& Writer() const { return writer_; }
-  // <base><path with "/">.bz2
+  // <base><path with "/"> and the form's suffix
   const std::string& Address() const { return address_; }
 
   // Decodes the bytes an earlier run saved; true when the entry still needs
