@@ -133,7 +133,8 @@ class PendingFile {
   int Error() const { return error_ != 0 ? error_ : file_.Error(); }
 
   std::size_t Write(const void* data, std::size_t size) { return file_.Write(data, size); }
-  // The open temporary file, for output written through a mapping.
+  // The open temporary file, for output written through a mapping (it is
+  // open for reading too, which a mapping for writing needs).
   const FileHandle& Handle() const { return file_; }
   // Starts the content again from its first byte. 0 or the error.
   int Rewind();

@@ -209,8 +209,9 @@ PendingFile PendingFile::Begin(const RootFolder& root, const std::filesystem::pa
     return pending;
   }
   pending.temporaryName_ = name + suffix;
+  // Read access too: a shared mapping for writing (OutputMapping) needs it.
   const int fd = ::openat(Descriptor(*folder), pending.temporaryName_.c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+                          O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     pending.error_ = errno;
     pending.temporaryName_.clear();

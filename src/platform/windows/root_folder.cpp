@@ -340,11 +340,13 @@ PendingFile PendingFile::Begin(const RootFolder& root, const std::filesystem::pa
     return pending;
   }
   const std::wstring temporaryName = name + PathFromUtf8(suffix).native();
-  FileHandle file = KeepBeneath(OpenName(HandleOf(*folder), temporaryName,
-                                         {FILE_WRITE_DATA | FILE_READ_ATTRIBUTES | DELETE,
-                                          FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_OVERWRITE_IF,
-                                          FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT}),
-                                FinalPath(HandleOf(root.OpenFolder({}))));
+  // Read access too: a mapping for writing (OutputMapping) needs it.
+  FileHandle file =
+      KeepBeneath(OpenName(HandleOf(*folder), temporaryName,
+                           {FILE_READ_DATA | FILE_WRITE_DATA | FILE_READ_ATTRIBUTES | DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_OVERWRITE_IF,
+                            FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT}),
+                  FinalPath(HandleOf(root.OpenFolder({}))));
   if (!file.IsOpen()) {
     pending.error_ = file.Error();
     return pending;
