@@ -20,8 +20,12 @@ enum class ZstdStatus {
 
 struct ZstdResult {
   ZstdStatus status = ZstdStatus::Going;
-  std::size_t used = 0;  // Complete: the bytes of the frame among those given; the rest is not its
-  std::string error;     // Damaged: libzstd's name for what was wrong
+  // Complete: the bytes of the frame among those given; the rest is not its.
+  // Otherwise the bytes taken.
+  std::size_t used = 0;
+  // Damaged: libzstd's name for what was wrong, or the decoder's own ("not a
+  // zstd frame", and from DecodeWhole a cut or bytes after the frame).
+  std::string error;
 };
 
 // One .zst stream (a single zstd frame) decoded as its bytes arrive, its
