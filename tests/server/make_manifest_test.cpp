@@ -397,22 +397,28 @@ TEST_F(SignedPublishing, LaunchersThatWouldLockPlayersOutAreRefusedBeforeAnythin
 
 TEST_F(SignedPublishing, CacheLeftInThePublishedFolderIsMovedOutAndKeepsItsWork) {
   const fs::path cache = folder_ / "kept" / "site.cache";
-  ASSERT_EQ(Run({"--cache", cache.string()}).exitCode, 0);
+  // Published as an earlier version did, .bz2 files only.
+  const std::vector<std::string> bz2Only = {"--no-zstd", "--cache", cache.string()};
+  ASSERT_EQ(Run(bz2Only).exitCode, 0);
   // The same cache as an earlier version wrote it, inside the published
-  // folder: no release line, no SHA-256.
+  // folder: no release line, no SHA-256, no .zst size, no older versions.
   std::string current = ReadFileBytes(cache);
-  ASSERT_TRUE(current.starts_with("make-manifest cache 2\nrelease 0\n")) << current;
+  ASSERT_TRUE(current.starts_with("make-manifest cache 3\nrelease 0\n")) << current;
   std::istringstream lines(current.substr(current.find("release 0\n") + 10));
   std::string earlier = "make-manifest cache 1\n";
   for (std::string line; std::getline(lines, line);) {
-    const std::size_t sha = line.find(' ', line.find(' ', line.find(' ') + 1) + 1);
-    earlier += line.erase(sha, 65) + "\n";  // the fourth field
+    std::istringstream fields(line);
+    std::string size, modified, md5, sha256, bz2Size, zstdSize, timestamp, versions, path;
+    fields >> size >> modified >> md5 >> sha256 >> bz2Size >> zstdSize >> timestamp >> versions;
+    std::getline(fields >> std::ws, path);
+    earlier +=
+        size + " " + modified + " " + md5 + " " + bz2Size + " " + timestamp + " " + path + "\n";
   }
   folder_.Write("out/.make-manifest-cache", earlier);
   fs::remove(cache);
   const std::string manifest = ReadFileBytes(Output("files.xml"));
 
-  const ProgramResult moved = Run({"--cache", cache.string()});
+  const ProgramResult moved = Run(bz2Only);
   ASSERT_EQ(moved.exitCode, 0) << moved.err;
   EXPECT_TRUE(moved.out.starts_with("2 files, 0 recompressed,")) << moved.out;
   EXPECT_NE(moved.err.find("moved the cache out of the published folder"), std::string::npos);

@@ -4,6 +4,13 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
+
+// An earlier content of a path, kept to make patches from (version_store.h).
+struct OlderVersion {
+  std::string md5Hex;
+  std::uint64_t patchSize = 0;  // of its published .zpatch; 0: none (it would not be small enough)
+};
 
 // What the previous run published for one manifest path, so that an
 // unchanged file is not compressed again.
@@ -13,7 +20,9 @@ struct CachedEntry {
   std::string md5Hex;
   std::string sha256Hex;  // empty for entries a cache of the first format recorded
   std::uint64_t compressedSize = 0;
-  double timestamp = 0.0;  // as published in files.xml
+  std::uint64_t zstdSize = 0;               // of the .zst; 0 when none was published
+  double timestamp = 0.0;                   // as published in files.xml
+  std::vector<OlderVersion> olderVersions;  // newest first
 };
 
 // Keyed by manifest path.

@@ -156,7 +156,3 @@ SourceFile DescribeFile(const fs::path& file, std::string manifestPath) {
   return {std::move(manifestPath), file, static_cast<std::uint64_t>(info.st_size),
           ModifiedNs(info)};
 }
-
-fs::path CompressedLocation(const fs::path& outputFolder, const std::string& manifestPath) {
-  return outputFolder / (SlashPath(manifestPath) + ".bz2");
-}

@@ -26,7 +26,3 @@ std::vector<SourceFile> ListClientFiles(const std::filesystem::path& folder);
 // not a readable regular file or its name cannot be a manifest path or is one
 // that launchers refuse.
 SourceFile DescribeFile(const std::filesystem::path& file, std::string manifestPath);
-
-// Where the compressed form of a manifest path lies in the output tree.
-std::filesystem::path CompressedLocation(const std::filesystem::path& outputFolder,
-                                         const std::string& manifestPath);

@@ -9,15 +9,20 @@ const char* const kUsageText =
        make-manifest --generate-key PREFIX
 
 Publishes a game client for the launcher: writes OUTPUT_FOLDER/files.xml and,
-beside it, every file of CLIENT_FOLDER compressed with bzip2 as <path>.bz2.
-Put download.php into OUTPUT_FOLDER as well and serve the folder under the
-launcher's base address.
+beside it, every file of CLIENT_FOLDER compressed with bzip2 as <path>.bz2
+and with zstd as <path>.zst (one frame, level 19, window of at most 8 MiB).
+A file of 1 MiB to 1 GiB also gets patches from the versions published
+before it, <path>.<old md5>.zpatch (see --versions), each published only when
+it is smaller than 60% of the .zst. Put download.php into OUTPUT_FOLDER as
+well and serve the folder under the launcher's base address.
 
 Run it again after changing the client: files whose size and modification
-time are unchanged are not compressed again, the .bz2 files of files that are
-gone are removed, and files.xml is replaced in one step. What the last run
-published is kept in a cache file outside OUTPUT_FOLDER (see --cache); a
-cache that an earlier version left inside OUTPUT_FOLDER is moved there.
+time are unchanged are not compressed again, the files of paths that are
+gone and patches no longer listed are removed, and files.xml is replaced in
+one step after every file it names is written. What the last run published
+is kept in a cache file outside OUTPUT_FOLDER (see --cache), the versions to
+patch from in the folder <cache file>.versions beside it; a cache that an
+earlier version left inside OUTPUT_FOLDER is moved there.
 
 Every entry names the MD5 and the SHA-256 digest of its file. With --sign the
 release is signed: OUTPUT_FOLDER/files.xml.minisig carries a minisign
@@ -35,7 +40,15 @@ Options:
                     every start
   --once LIST       text file of paths: these files are only fetched when
                     missing, never replaced
-  --jobs N          compress on N threads (default: one per processor)
+  --jobs N          compress on N threads (default: one per processor); a
+                    file of 64 MiB or more is compressed by all of them
+  --versions N      keep N versions of each file between 1 MiB and 1 GiB,
+                    the current one included, and publish patches to the
+                    current one from the others (default: 3; 0 or 1: no
+                    patches)
+  --no-zstd         publish the .bz2 files only, as earlier versions did:
+                    no .zst files, no patches (those of an earlier run are
+                    removed)
   --sign SECRET_KEY sign the release with this minisign secret key
                     (unencrypted, as minisign -G -W or --generate-key write
                     it); the launcher given with --launcher must carry its
@@ -61,7 +74,7 @@ file to rename: a Windows device name ("nul", "Aux.txt", "com1.log"), a colon,
 a name ending in a dot or a space, or a name that differs from another's only
 in letter case ("Maps/a.pak" and "maps/b.pak"). The summary line counts the
 .bz2 files of the tree, the launcher's included, those compressed in this run,
-those removed, and the bytes of the whole tree.
+those removed, and the bytes of those .bz2 files.
 
 Exit status: 0 on success, 1 when the manifest could not be built, 2 for a
 wrong command line.
@@ -69,9 +82,13 @@ wrong command line.
 
 namespace {
 
-bool ParsePositive(std::string_view text, unsigned& number) {
+bool ParseCount(std::string_view text, unsigned& number) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  return error == std::errc() && end == text.data() + text.size() && number > 0;
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParsePositive(std::string_view text, unsigned& number) {
+  return ParseCount(text, number) && number > 0;
 }
 
 CommandLine Refuse(std::string error) {
@@ -99,6 +116,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.allowUnconfigured = true;
       continue;
     }
+    if (argument == "--no-zstd") {
+      line.zstd = false;
+      continue;
+    }
     if (i + 1 == argc) return Refuse(std::string(argument) + " needs a value");
     const std::string_view value = argv[++i];
     if (argument == "--launcher") {
@@ -109,6 +130,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.onceList = value;
     } else if (argument == "--jobs") {
       if (!ParsePositive(value, line.jobs)) return Refuse("--jobs needs a number above 0");
+    } else if (argument == "--versions") {
+      unsigned versions = 0;
+      if (!ParseCount(value, versions)) return Refuse("--versions needs a number");
+      line.versionsKept = versions;
     } else if (argument == "--sign") {
       line.secretKey = value;
     } else if (argument == "--expires") {
@@ -130,6 +155,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     return line;
   }
   if (line.expiresDays && !line.secretKey) return Refuse("--expires needs --sign");
+  if (line.versionsKept && !line.zstd)
+    return Refuse("--no-zstd publishes no patches: drop --versions");
   if (folders.size() != 2) return Refuse("expected CLIENT_FOLDER and OUTPUT_FOLDER");
   line.clientFolder = folders[0];
   line.outputFolder = folders[1];

@@ -20,6 +20,8 @@ struct CommandLine {
   bool allowUnconfigured = false;
   std::string keyPrefix;  // --generate-key
   unsigned jobs = 0;      // 0: one per logical processor
+  bool zstd = true;       // false: --no-zstd
+  std::optional<unsigned> versionsKept;
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

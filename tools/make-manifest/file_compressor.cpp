@@ -1,97 +1,97 @@
 #include "file_compressor.h"
 
-#include <bzlib.h>
-
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "bz2_stream.h"
+#include "pending_file.h"
 #include "platform/exception.h"
 #include "platform/file.h"
 #include "platform/hex.h"
 #include "platform/md5.h"
 #include "platform/sha256.h"
 #include "system_failure.h"
+#include "zstd_frame.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr std::size_t kChunkSize = 65536;
-constexpr int kBlockSize = 9;
 
-class Bz2Compressor {
+// Everything one read of the content feeds.
+class ContentOutputs {
  public:
-  Bz2Compressor() { LAUNCHER_ASSERT(BZ2_bzCompressInit(&stream_, kBlockSize, 0, 0) == BZ_OK); }
-  ~Bz2Compressor() { BZ2_bzCompressEnd(&stream_); }
-  Bz2Compressor(const Bz2Compressor&) = delete;
-  Bz2Compressor& operator=(const Bz2Compressor&) = delete;
-
-  bz_stream& stream() { return stream_; }
-
- private:
-  bz_stream stream_{};
-};
-
-// Compresses everything source delivers into output; returns the content's
-// digests (the compressed size is left to the caller).
-CompressedFile CompressStream(platform::FileHandle& source, const fs::path& sourcePath,
-                              platform::FileHandle& output, const fs::path& outputPath) {
-  Bz2Compressor compressor;
-  platform::Md5 digest;
-  platform::Sha256 sha256;
-  LAUNCHER_ASSERT(digest.Start());
-  LAUNCHER_ASSERT(sha256.Start());
-  bz_stream& stream = compressor.stream();
-  std::vector<char> input(kChunkSize);
-  std::vector<char> compressed(kChunkSize);
-  for (;;) {
-    const std::ptrdiff_t read = source.Read(input.data(), input.size());
-    if (read < 0) ThrowSystemFailure("cannot read", sourcePath, source.Error());
-    LAUNCHER_ASSERT(digest.Add(input.data(), static_cast<std::size_t>(read)));
-    LAUNCHER_ASSERT(sha256.Add(input.data(), static_cast<std::size_t>(read)));
-    const int action = read == 0 ? BZ_FINISH : BZ_RUN;
-    stream.next_in = input.data();
-    stream.avail_in = static_cast<unsigned int>(read);
-    int result = BZ_OK;
-    do {
-      stream.next_out = compressed.data();
-      stream.avail_out = static_cast<unsigned int>(compressed.size());
-      result = BZ2_bzCompress(&stream, action);
-      LAUNCHER_ASSERT(result == BZ_RUN_OK || result == BZ_FINISH_OK || result == BZ_STREAM_END);
-      const std::size_t produced = compressed.size() - stream.avail_out;
-      if (output.Write(compressed.data(), produced) != produced) {
-        ThrowSystemFailure("cannot write", outputPath, output.Error());
-      }
-    } while (action == BZ_FINISH ? result != BZ_STREAM_END : stream.avail_in > 0);
-    if (read == 0) {
-      platform::Md5Digest finished{};
-      platform::Sha256Digest finishedSha256{};
-      LAUNCHER_ASSERT(digest.Finish(finished));
-      LAUNCHER_ASSERT(sha256.Finish(finishedSha256));
-      return {platform::HexText(finished), platform::HexText(finishedSha256), 0};
+  explicit ContentOutputs(const CompressionJob& job) : bz2File_(job.bz2Target) {
+    LAUNCHER_ASSERT(md5_.Start() && sha256_.Start());
+    if (job.zstdTarget) {
+      zstdFile_ = std::make_unique<PendingFile>(*job.zstdTarget);
+      ZstdFrameSettings settings;
+      settings.contentSize = job.size;
+      settings.workers = job.zstdWorkers;
+      zstd_ = std::make_unique<ZstdFrameCompressor>(settings);
+    }
+    if (job.keepIn) {
+      keepIn_ = job.keepIn;
+      copy_ = std::make_unique<PendingFile>(keepIn_->Location("incoming"));
     }
   }
-}
+
+  void Add(std::string_view piece, bool last) {
+    LAUNCHER_ASSERT(md5_.Add(piece.data(), piece.size()));
+    LAUNCHER_ASSERT(sha256_.Add(piece.data(), piece.size()));
+    bz2_.Compress(piece, last,
+                  [&](const char* data, std::size_t size) { bz2File_.Write(data, size); });
+    if (zstd_) {
+      zstd_->Compress(piece, last, [&](const char* data, std::size_t size) {
+        zstdFile_->Write(data, size);
+        return true;
+      });
+    }
+    if (copy_) copy_->Write(piece.data(), piece.size());
+  }
+
+  CompressedFile Commit() {
+    platform::Md5Digest md5{};
+    platform::Sha256Digest sha256{};
+    LAUNCHER_ASSERT(md5_.Finish(md5) && sha256_.Finish(sha256));
+    CompressedFile result{platform::HexText(md5), platform::HexText(sha256), bz2File_.Written(),
+                          zstdFile_ ? zstdFile_->Written() : 0};
+    bz2File_.Commit();
+    if (zstdFile_) zstdFile_->Commit();
+    if (copy_) copy_->CommitAs(keepIn_->Location(result.md5Hex));
+    return result;
+  }
+
+ private:
+  platform::Md5 md5_;
+  platform::Sha256 sha256_;
+  Bz2StreamCompressor bz2_;
+  PendingFile bz2File_;
+  std::unique_ptr<ZstdFrameCompressor> zstd_;
+  std::unique_ptr<PendingFile> zstdFile_;
+  const VersionStore* keepIn_ = nullptr;
+  std::unique_ptr<PendingFile> copy_;
+};
 
 }  // namespace
 
-CompressedFile CompressFile(const fs::path& source, const fs::path& target) {
-  platform::FileHandle input = platform::FileHandle::OpenForReading(source);
-  if (!input.IsOpen()) ThrowSystemFailure("cannot read", source, input.Error());
-  fs::path temporary = target;
-  temporary += ".tmp";
-  platform::FileHandle output = platform::FileHandle::Create(temporary);
-  if (!output.IsOpen()) ThrowSystemFailure("cannot create", temporary, output.Error());
-  try {
-    CompressedFile result = CompressStream(input, source, output, temporary);
-    output.Close();
-    result.compressedSize = fs::file_size(temporary);
-    fs::rename(temporary, target);
-    return result;
-  } catch (...) {
-    output.Close();
-    std::error_code ignored;  // the failure itself is being reported
-    fs::remove(temporary, ignored);
-    throw;
+CompressedFile CompressFile(const CompressionJob& job) {
+  platform::FileHandle input = platform::FileHandle::OpenForReading(job.source);
+  if (!input.IsOpen()) ThrowSystemFailure("cannot read", job.source, input.Error());
+  ContentOutputs outputs(job);
+  std::vector<char> chunk(kChunkSize);
+  std::uint64_t total = 0;
+  for (;;) {
+    const std::ptrdiff_t read = input.Read(chunk.data(), chunk.size());
+    if (read < 0) ThrowSystemFailure("cannot read", job.source, input.Error());
+    total += static_cast<std::uint64_t>(read);
+    if (total > job.size || (read == 0 && total != job.size)) {
+      throw platform::Exception(job.source.string() +
+                                " changed while it was read; run make-manifest again");
+    }
+    outputs.Add({chunk.data(), static_cast<std::size_t>(read)}, read == 0);
+    if (read == 0) return outputs.Commit();
   }
 }

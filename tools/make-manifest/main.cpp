@@ -26,6 +26,8 @@ BuildSettings SettingsFrom(const CommandLine& line) {
   settings.secretKey = line.secretKey;
   settings.expiresDays = line.expiresDays;
   settings.allowUnconfigured = line.allowUnconfigured;
+  settings.zstd = line.zstd;
+  settings.versionsKept = line.versionsKept.value_or(kDefaultVersionsKept);
   return settings;
 }
 

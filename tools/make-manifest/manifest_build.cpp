@@ -6,7 +6,7 @@
 #include "build_cache.h"
 #include "cache_location.h"
 #include "client_tree.h"
-#include "file_compressor.h"
+#include "file_publishing.h"
 #include "launcher_check.h"
 #include "manifest_writer.h"
 #include "parallel_jobs.h"
@@ -17,6 +17,7 @@
 #include "published_timestamp.h"
 #include "release_signing.h"
 #include "report.h"
+#include "site_files.h"
 #include "stale_files.h"
 #include "system_failure.h"
 
@@ -52,16 +53,41 @@ SourceFile TakeLauncher(const fs::path& launcher, std::vector<SourceFile>& files
   return self;
 }
 
-// Unchanged since the previous run, and its .bz2 file is still the one then written.
-bool IsUnchanged(const SourceFile& file, const BuildCache& published, const fs::path& output) {
+// Unchanged since the previous run, and the files then written for it are
+// still there: its .bz2, and its .zst and patches when zstd is published.
+bool IsUnchanged(const SourceFile& file, const BuildCache& published, const SiteFormat& site) {
   const auto previous = published.find(file.manifestPath);
   if (previous == published.end() || previous->second.size != file.size ||
       previous->second.modifiedNs != file.modifiedNs) {
     return false;
   }
-  std::error_code error;
-  const auto compressedSize = fs::file_size(CompressedLocation(output, file.manifestPath), error);
-  return !error && compressedSize == previous->second.compressedSize;
+  const CachedEntry& entry = previous->second;
+  const fs::path& output = site.outputFolder;
+  const auto hasSize = [](const fs::path& location, std::uint64_t size) {
+    std::error_code error;
+    const auto actual = fs::file_size(location, error);
+    return !error && actual == size;
+  };
+  if (!hasSize(CompressedLocation(output, file.manifestPath), entry.compressedSize)) return false;
+  if (!site.zstd) return true;
+  return entry.zstdSize != 0 && hasSize(ZstdLocation(output, file.manifestPath), entry.zstdSize) &&
+         std::ranges::all_of(entry.olderVersions, [&](const OlderVersion& version) {
+           return version.patchSize == 0 ||
+                  hasSize(PatchLocation(output, file.manifestPath, version.md5Hex),
+                          version.patchSize);
+         });
+}
+
+// What an unchanged file keeps of its cache entry.
+CachedEntry UnchangedEntry(const CachedEntry& published, const SiteFormat& site) {
+  CachedEntry entry = published;
+  if (site.zstd) {
+    entry.olderVersions = OlderVersionsKept(std::move(entry.olderVersions), site.versionsKept);
+  } else {
+    entry.zstdSize = 0;
+    entry.olderVersions.clear();
+  }
+  return entry;
 }
 
 void CreateFoldersFor(const std::vector<const SourceFile*>& files, const fs::path& output) {
@@ -76,26 +102,52 @@ void CreateFoldersFor(const std::vector<const SourceFile*>& files, const fs::pat
   }
 }
 
-// Compresses the files on the given number of threads and records them in next.
-void CompressChanged(const std::vector<const SourceFile*>& changed, unsigned jobs,
-                     const fs::path& output, const BuildCache& published, BuildCache& next) {
-  CreateFoldersFor(changed, output);
-  std::vector<CompressedFile> compressed(changed.size());
-  RunInParallel(changed.size(), jobs, [&](std::size_t i) {
-    compressed[i] =
-        CompressFile(changed[i]->location, CompressedLocation(output, changed[i]->manifestPath));
-  });
+// Files from this size up are compressed one at a time, libzstd spreading
+// each over every thread: a zstd job at level 19 takes 32 MiB, so a smaller
+// file would keep one thread busy only. The others are compressed side by
+// side, one thread each, which keeps the memory of level 19 (about 100 MiB a
+// thread) to one context per thread either way.
+constexpr std::uint64_t kSharedThreadsSize = std::uint64_t{64} << 20;
+
+// Publishes the changed files on the given number of threads and records them in next.
+void PublishChanged(const std::vector<const SourceFile*>& changed, unsigned jobs,
+                    const SiteFormat& site, const BuildCache& published, BuildCache& next) {
+  CreateFoldersFor(changed, site.outputFolder);
+  if (std::ranges::any_of(
+          changed, [&](const SourceFile* file) { return KeepsVersionOf(site, file->size); })) {
+    site.store->Create();
+  }
+  std::vector<CachedEntry> entries(changed.size());
+  const auto publish = [&](std::size_t i, unsigned workers) {
+    const auto previous = published.find(changed[i]->manifestPath);
+    entries[i] = PublishChangedFile(
+        *changed[i], previous == published.end() ? nullptr : &previous->second, site, workers);
+  };
+  std::vector<std::size_t> small;
+  std::vector<std::size_t> large;
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    (changed[i]->size < kSharedThreadsSize ? small : large).push_back(i);
+  }
+  RunInParallel(small.size(), jobs, [&](std::size_t i) { publish(small[i], 0); });
+  for (const std::size_t i : large) publish(i, jobs);
+
   const double newestPublished = NewestTimestamp(published);
   for (std::size_t i = 0; i < changed.size(); ++i) {
     const SourceFile& file = *changed[i];
-    next[file.manifestPath] = {
-        file.size,
-        file.modifiedNs,
-        compressed[i].md5Hex,
-        compressed[i].sha256Hex,
-        compressed[i].compressedSize,
-        PublishedTimestamp(file, compressed[i].md5Hex, published, newestPublished)};
+    entries[i].timestamp = PublishedTimestamp(file, entries[i].md5Hex, published, newestPublished);
+    next[file.manifestPath] = std::move(entries[i]);
   }
+}
+
+// The contents the store must keep for the next run: every path's older
+// versions, and its current content when that is kept.
+std::set<std::string> KeptContents(const BuildCache& next, const SiteFormat& site) {
+  std::set<std::string> kept;
+  for (const auto& [path, entry] : next) {
+    if (KeepsVersionOf(site, entry.size)) kept.insert(entry.md5Hex);
+    for (const OlderVersion& version : entry.olderVersions) kept.insert(version.md5Hex);
+  }
+  return kept;
 }
 
 // The SHA-256 of a file's content, for an unchanged file that a cache of the
@@ -127,10 +179,16 @@ std::string ManifestText(const BuildSettings& settings, const std::optional<Sour
                          const std::vector<SourceFile>& files, const BuildCache& next) {
   const auto entryOf = [&](const SourceFile& file) {
     const CachedEntry& entry = next.at(file.manifestPath);
+    std::vector<PublishedPatch> patches;
+    for (const OlderVersion& version : entry.olderVersions) {
+      if (version.patchSize != 0) patches.push_back({version.md5Hex, version.patchSize});
+    }
     return ManifestEntry{file.manifestPath,
                          entry.md5Hex,
                          entry.sha256Hex,
                          entry.compressedSize,
+                         entry.zstdSize,
+                         std::move(patches),
                          entry.timestamp,
                          settings.critical.contains(file.manifestPath),
                          settings.once.contains(file.manifestPath)};
@@ -165,9 +223,15 @@ BuildSummary BuildManifest(const BuildSettings& settings) {
   if (IsSameOrInside(output, settings.clientFolder)) {
     throw platform::Exception("the output folder must lie outside the client folder");
   }
+  const VersionStore store = VersionStore::Beside(settings.cacheFile);
   if (IsSameOrInside(settings.cacheFile, output)) {
     throw platform::Exception("the cache file must lie outside the output folder");
   }
+  if (IsSameOrInside(store.Folder(), output)) {
+    throw platform::Exception("the versions kept beside the cache file (" +
+                              store.Folder().string() + ") must lie outside the output folder");
+  }
+  const SiteFormat site{output, settings.zstd, settings.versionsKept, &store};
   std::optional<MinisignSecretKey> signingKey;
   if (settings.secretKey) signingKey = ReadSecretKey(*settings.secretKey);
   if (settings.launcher) {
@@ -195,16 +259,17 @@ BuildSummary BuildManifest(const BuildSettings& settings) {
   BuildCache& next = state.files;
   std::vector<const SourceFile*> changed;
   const auto sort = [&](const SourceFile& file) {
-    if (!IsUnchanged(file, published, output)) {
+    if (!IsUnchanged(file, published, site)) {
       changed.push_back(&file);
       return;
     }
-    CachedEntry& entry = next[file.manifestPath] = published.at(file.manifestPath);
+    CachedEntry& entry = next[file.manifestPath] =
+        UnchangedEntry(published.at(file.manifestPath), site);
     if (entry.sha256Hex.empty()) entry.sha256Hex = ContentSha256(file.location);
   };
   if (launcher) sort(*launcher);
   std::ranges::for_each(files, sort);
-  CompressChanged(changed, settings.jobs, output, published, next);
+  PublishChanged(changed, settings.jobs, site, published, next);
 
   const std::string manifest = ManifestText(settings, launcher, files, next);
   std::optional<std::string> signature;
@@ -218,9 +283,15 @@ BuildSummary BuildManifest(const BuildSettings& settings) {
   // The new manifest goes live before the files it no longer names disappear.
   PublishManifest(output, manifest, signature);
   for (const auto& [path, entry] : published) {
-    if (!next.contains(path) && RemoveStaleFile(output, path)) ++summary.removed;
+    const auto now = next.find(path);
+    if (now != next.end()) {
+      RemoveOutdatedFiles(output, path, entry, now->second);
+    } else if (RemoveStaleFile(output, path, entry)) {
+      ++summary.removed;
+    }
   }
   WriteBuildCache(settings.cacheFile, state);
+  store.KeepOnly(KeptContents(next, site));
 
   summary.files = next.size();
   summary.recompressed = changed.size();

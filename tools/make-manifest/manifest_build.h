@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "older_versions.h"
+
 struct BuildSettings {
   std::filesystem::path clientFolder;
   std::filesystem::path outputFolder;
@@ -18,6 +20,8 @@ struct BuildSettings {
   std::optional<std::filesystem::path> secretKey;  // sign the release with it
   std::optional<unsigned> expiresDays;             // with secretKey
   bool allowUnconfigured = false;                  // publish a launcher without settings
+  bool zstd = true;                                // publish .zst files and patches too
+  unsigned versionsKept = kDefaultVersionsKept;    // per path, the current one included
 };
 
 struct BuildSummary {
@@ -29,9 +33,11 @@ struct BuildSummary {
 };
 
 // Brings the output folder in step with the client folder: compresses new and
-// changed files, writes files.xml (and its signature when signing), removes
-// the .bz2 files of paths that are gone and records what it did for the next
-// run. Throws platform::Exception (or a file-system error) when it cannot;
-// files.xml is then left as it was. A launcher that would lock players out
-// (see CheckPublishedLauncher) is refused before anything is written.
+// changed files and makes their patches, writes files.xml (and its signature
+// when signing) once every file it names is written, removes the files of
+// paths that are gone and the patches no longer listed, and records what it
+// did for the next run (the cache file, and the versions kept beside it). Throws
+// platform::Exception (or a file-system error) when it cannot; files.xml is then left as it was. A
+// launcher that would lock players out (see CheckPublishedLauncher) is refused before anything is
+// written.
 BuildSummary BuildManifest(const BuildSettings& settings);

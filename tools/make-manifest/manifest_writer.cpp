@@ -4,9 +4,22 @@
 
 namespace {
 
+std::string PatchList(const std::vector<PublishedPatch>& patches) {
+  std::string list;
+  for (const PublishedPatch& patch : patches) {
+    if (!list.empty()) list += ' ';
+    list += patch.oldMd5Hex + ':' + std::to_string(patch.size);
+  }
+  return list;
+}
+
 std::string CommonAttributes(const ManifestEntry& entry) {
-  return " path=\"" + EscapedAttribute(entry.path) + "\" hash=\"" + entry.md5Hex + "\" sha256=\"" +
-         entry.sha256Hex + "\" size=\"" + std::to_string(entry.compressedSize) + "\"";
+  std::string text = " path=\"" + EscapedAttribute(entry.path) + "\" hash=\"" + entry.md5Hex +
+                     "\" sha256=\"" + entry.sha256Hex + "\" size=\"" +
+                     std::to_string(entry.compressedSize) + "\"";
+  if (entry.zstdSize != 0) text += " zsize=\"" + std::to_string(entry.zstdSize) + "\"";
+  if (!entry.patches.empty()) text += " patches=\"" + PatchList(entry.patches) + "\"";
+  return text;
 }
 
 }  // namespace
