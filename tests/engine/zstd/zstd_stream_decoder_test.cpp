@@ -152,7 +152,7 @@ TEST(ZstdStreamDecoder, StreamsThatAreNotOneWholeFrameAreDamaged) {
   struct Case {
     const char* name;
     std::string stream;
-    ZstdStatus streamed;  // fed whole to Decode
+    ZstdStatus streamed;  // fed to Decode
   };
   const std::vector<Case> cases = {
       {"no bytes", "", ZstdStatus::Going},
@@ -166,16 +166,23 @@ TEST(ZstdStreamDecoder, StreamsThatAreNotOneWholeFrameAreDamaged) {
       {"the magic's first bytes, then others", "\x28\xB5\x2F\xFE", ZstdStatus::Damaged},
       {"another checksum", frame.substr(0, frame.size() - 1) + char(frame.back() ^ 1),
        ZstdStatus::Damaged},
+      // libzstd's stream decoder ends such a frame without a fault when fed a
+      // byte at a time.
+      {"a header that names 64 bytes, then an empty last block and its checksum",
+       std::string("\x28\xB5\x2F\xFD\x24\x40\x01\x00\x00\x99\xE9\xD8\x51", 13),
+       ZstdStatus::Damaged},
   };
   ZstdStreamDecoder decoder;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    for (std::size_t chunk : {std::size_t{1}, std::max<std::size_t>(c.stream.size(), 1)}) {
+      SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunk));
+      Sunk sunk;
+      EXPECT_EQ(FeedInChunks(decoder, c.stream, chunk, sunk.Sink()).last.status, c.streamed);
+    }
     Sunk sunk;
-    decoder.Start();
-    EXPECT_EQ(decoder.Decode(c.stream.data(), c.stream.size(), sunk.Sink()).status, c.streamed);
     const ZstdResult whole = decoder.DecodeWhole(c.stream, sunk.Sink());
-    EXPECT_EQ(whole.status, ZstdStatus::Damaged);
-    EXPECT_NE(whole.error, "");
+    EXPECT_EQ(whole.status, ZstdStatus::Damaged) << c.name;
+    EXPECT_NE(whole.error, "") << c.name;
   }
 }
 
