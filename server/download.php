@@ -9,8 +9,14 @@
 // ends with "Missing <path>.bz2": the launcher shows that text without its
 // first 8 and last 4 characters, which leaves the manifest path.
 //
+// A launcher that reads zstd adds the form field "format=zst": each named
+// "<path>.bz2" is then answered with "<path>.zst" where that exists and with
+// the .bz2 file otherwise, and the launcher tells them apart by their first
+// bytes (zstd's 28 B5 2F FD, bzip2's "BZh"). Endpoints that do not know the
+// field ignore it and send .bz2 files, which the launcher reads as well.
+//
 // Deployment: put this file in the web folder that holds files.xml and the
-// .bz2 tree; it serves files from its own folder only. Plain PHP 8 with the
+// .bz2 and .zst trees; it serves files from its own folder only. Plain PHP 8 with the
 // bz2 extension; works under `php -S`, nginx + PHP-FPM and Apache (mod_php or
 // PHP-FPM). Replies are streamed, never held in memory, and carry no
 // Content-Length. See README.md beside this file.
@@ -23,6 +29,7 @@ declare(strict_types=1);
 namespace UpdateServer\BatchEndpoint;
 
 const BZ2_SUFFIX = '.bz2';
+const ZST_SUFFIX = '.zst';
 const CHUNK_SIZE = 65536;
 
 function refuseRequest(string $reason): void
@@ -33,8 +40,9 @@ function refuseRequest(string $reason): void
 }
 
 // The file a requested name stands for, or null when the name is not a
-// relative ".bz2" path that stays inside this folder.
-function requestedFile(string $name): ?string
+// relative ".bz2" path that stays inside this folder. With $preferZst, the
+// path's .zst file when there is one.
+function requestedFile(string $name, bool $preferZst): ?string
 {
     if (!str_ends_with($name, BZ2_SUFFIX) || str_contains($name, "\0")) {
         return null;
@@ -47,6 +55,12 @@ function requestedFile(string $name): ?string
         return null;
     }
     $file = __DIR__ . '/' . $path;
+    if ($preferZst) {
+        $zst = substr($file, 0, -strlen(BZ2_SUFFIX)) . ZST_SUFFIX;
+        if (is_file($zst)) {
+            return $zst;
+        }
+    }
     return is_file($file) ? $file : null;
 }
 
@@ -79,11 +93,11 @@ function missingMessage(string $name): string
     return 'Missing ' . $path . BZ2_SUFFIX;
 }
 
-function sendBatch(array $names): void
+function sendBatch(array $names, bool $preferZst): void
 {
     header('Content-Type: application/octet-stream');
     foreach ($names as $name) {
-        $file = requestedFile($name);
+        $file = requestedFile($name, $preferZst);
         if ($file === null || !sendFile($file)) {
             echo missingMessage($name);
             return;
@@ -112,4 +126,4 @@ if (!is_string($list) || $list === '') {
     refuseRequest('Bad request: "files" is not a bzip2-compressed list of names.');
     exit;
 }
-sendBatch(explode('*', $list));
+sendBatch(explode('*', $list), ($_POST['format'] ?? null) === 'zst');

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/zstd/zstd_format.h"
 #include "server/bzip2_bytes.h"
+#include "server/zstd_bytes.h"
 #include "support/php_server.h"
 #include "support/temp_folder.h"
 
@@ -38,15 +40,16 @@ Reply Fetch(const std::string& address, const std::string* formBody = nullptr) {
   return reply;
 }
 
-// The form body the launcher sends for a list of names.
-std::string BatchBody(const std::vector<std::string>& names) {
+// The form body the launcher sends for a list of names; "format=zst" when it
+// reads zstd streams.
+std::string BatchBody(const std::vector<std::string>& names, bool zst = false) {
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "" : "*") + name;
   const std::string compressed = Bz2Compress(list);
   char* escaped = curl_escape(compressed.data(), static_cast<int>(compressed.size()));
   std::string body = std::string("files=") + escaped;
   curl_free(escaped);
-  return body;
+  return zst ? body + "&format=zst" : body;
 }
 
 // What the launcher shows of a "Missing" message: characters 9 to L - 4.
@@ -60,11 +63,14 @@ class BatchEndpointTest : public ::testing::Test {
     site_ = std::make_unique<TempFolder>();
     InstallBatchEndpoint(site_->Write("web/files.xml", "<files/>").parent_path());
     site_->Write("web/a.dat.bz2", Bz2Compress("alpha"));
+    site_->Write("web/a.dat.zst", ZstdCompress("alpha"));
     site_->Write("web/maps/b.dat.bz2", Bz2Compress("bravo"));
     site_->Write("web/with space/\xC3\xBCn\xC3\xAF.dat.bz2", Bz2Compress("charlie"));
     // Files a name must not reach although they exist.
     site_->Write("secret.txt.bz2", Bz2Compress("secret"));
+    site_->Write("secret.txt.zst", ZstdCompress("secret"));
     site_->Write("web/C:/a.dat.bz2", Bz2Compress("drive"));
+    site_->Write("web/C:/a.dat.zst", ZstdCompress("drive"));
     server_ = std::make_unique<PhpServer>(*site_ / "web");
   }
   static void TearDownTestSuite() {
@@ -75,8 +81,8 @@ class BatchEndpointTest : public ::testing::Test {
   static std::string Stored(const std::string& relative) {
     return ReadFileBytes(*site_ / ("web/" + relative));
   }
-  static Reply Batch(const std::vector<std::string>& names) {
-    const std::string body = BatchBody(names);
+  static Reply Batch(const std::vector<std::string>& names, bool zst = false) {
+    const std::string body = BatchBody(names, zst);
     return Fetch(server_->BaseAddress() + "download.php", &body);
   }
 
@@ -96,12 +102,29 @@ TEST_F(BatchEndpointTest, ReplyIsTheNamedStreamsBackToBackInListOrder) {
 }
 
 TEST_F(BatchEndpointTest, MissingFileEndsTheReplyWithATextTheLauncherShortensToItsPath) {
-  const Reply reply = Batch({"a.dat.bz2", "maps\\gone.dat.bz2", "maps\\b.dat.bz2"});
-  const std::string streamed = Stored("a.dat.bz2");
-  ASSERT_EQ(reply.body.substr(0, streamed.size()), streamed);
-  const std::string message = reply.body.substr(streamed.size());
-  EXPECT_EQ(message, "Missing maps\\gone.dat.bz2");
-  EXPECT_EQ(Shortened(message), "maps\\gone.dat");
+  for (const bool zst : {false, true}) {
+    SCOPED_TRACE(zst ? "format=zst" : "bzip2 only");
+    const Reply reply = Batch({"a.dat.bz2", "maps\\gone.dat.bz2", "maps\\b.dat.bz2"}, zst);
+    const std::string streamed = Stored(zst ? "a.dat.zst" : "a.dat.bz2");
+    ASSERT_EQ(reply.body.substr(0, streamed.size()), streamed);
+    const std::string message = reply.body.substr(streamed.size());
+    EXPECT_EQ(message, "Missing maps\\gone.dat.bz2");
+    EXPECT_EQ(Shortened(message), "maps\\gone.dat");
+  }
+}
+
+// A launcher that reads zstd asks for the same .bz2 names and tells the
+// streams apart by their first bytes.
+TEST_F(BatchEndpointTest, ZstFormatAnswersEachNameWithItsZstWhereThereIsOneAndTheBz2Otherwise) {
+  const Reply reply = Batch({"maps\\b.dat.bz2", "a.dat.bz2", "maps\\b.dat.bz2"}, true);
+  EXPECT_EQ(reply.status, 200);
+  const std::string zst = Stored("a.dat.zst");
+  const std::string bz2 = Stored("maps/b.dat.bz2");
+  ASSERT_EQ(reply.body, bz2 + zst + bz2);
+  EXPECT_TRUE(reply.body.substr(bz2.size()).starts_with(kZstdMagic));
+  EXPECT_EQ(ZstdDecompress(reply.body.substr(bz2.size(), zst.size()), kZstdStreamWindowLog),
+            "alpha");
+  EXPECT_TRUE(reply.body.starts_with("BZh"));
 }
 
 // Each name would reach an existing file if the endpoint followed it.
@@ -115,9 +138,11 @@ TEST_F(BatchEndpointTest, NamesLeavingTheFolderOrNotEndingInBz2AreAnsweredAsMiss
         std::string("C:\\a.dat.bz2"), std::string("download.php")}) {
     SCOPED_TRACE(name);
     const std::string path = name.ends_with(".bz2") ? name.substr(0, name.size() - 4) : name;
-    const Reply reply = Batch({name, "a.dat.bz2"});
-    EXPECT_EQ(reply.body, "Missing " + path + ".bz2");
-    EXPECT_EQ(Shortened(reply.body), path);
+    for (const bool zst : {false, true}) {
+      const Reply reply = Batch({name, "a.dat.bz2"}, zst);
+      EXPECT_EQ(reply.body, "Missing " + path + ".bz2");
+      EXPECT_EQ(Shortened(reply.body), path);
+    }
   }
 }
 
