@@ -7,6 +7,7 @@
 #include "engine/manifest/manifest_codec.h"
 #include "platform/md5.h"
 #include "support/php_server.h"
+#include "support/zstd_frames.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ std::string StreamPath(const std::string& manifestPath) {
 
 std::string Bz2(const std::string& content) {
   return CompressBz2(content, 9, 0, 0);
+}
+
+std::string PatchName(const std::string& path, const std::string& older) {
+  return SlashPath(path) + "." + Md5Hex(older) + ".zpatch";
 }
 
 std::string Md5Hex(const std::string& content) {
@@ -54,6 +59,21 @@ void TestSite::Add(const SiteFile& file) {
                       std::to_string(file.size.value_or(static_cast<std::int64_t>(stream.size()))) +
                       "\" timestamp=\"" + TimestampHex(file.timestamp) + "\"";
   if (file.once) entry += " once=\"\"";
+  if (file.zst) {
+    const std::string zst = ZstdCompress(file.content, {.level = 19, .windowLog = 23});
+    folder_.Write(SlashPath(file.path) + ".zst", zst);
+    entry += " zsize=\"" +
+             std::to_string(file.zsize.value_or(static_cast<std::int64_t>(zst.size()))) + "\"";
+  }
+  std::string patches;
+  for (const std::string& older : file.olderContents) {
+    const std::string patch = patches.empty() && file.firstPatch
+                                  ? *file.firstPatch
+                                  : ZstdCompress(file.content, {.level = 19, .prefix = older});
+    folder_.Write(PatchName(file.path, older), patch);
+    patches += (patches.empty() ? "" : " ") + Md5Hex(older) + ":" + std::to_string(patch.size());
+  }
+  if (!patches.empty()) entry += " patches=\"" + patches + "\"";
   entries_.push_back(entry + "/>");
 }
 
@@ -67,6 +87,14 @@ void TestSite::SetSelf(const std::string& path, const std::string& content,
 
 void TestSite::ReplaceStream(const std::string& path, const std::string& bytes) {
   folder_.Write(StreamPath(path), bytes);
+}
+
+void TestSite::ReplaceFile(const std::string& relative, const std::string& bytes) {
+  folder_.Write(relative, bytes);
+}
+
+void TestSite::RemoveFile(const std::string& relative) {
+  std::filesystem::remove(folder_.path() / relative);
 }
 
 void TestSite::Publish() const {

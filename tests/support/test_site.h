@@ -15,8 +15,14 @@ struct SiteFile {
   double timestamp = 1.0;
   bool critical = false;
   bool once = false;
-  std::optional<std::int64_t> size;  // the manifest size; the .bz2 size when absent
-  std::optional<std::string> hash;   // the manifest digest; the content's when absent
+  std::optional<std::int64_t> size;   // the manifest size; the .bz2 size when absent
+  std::optional<std::string> hash;    // the manifest digest; the content's when absent
+  bool zst = false;                   // also published as <path>.zst, its size in zsize
+  std::optional<std::int64_t> zsize;  // the manifest's zsize; the .zst size when absent
+  // Older contents, each with a patch from it to this content.
+  std::vector<std::string> olderContents;
+  // Published (and listed with its size) in place of the first one's patch.
+  std::optional<std::string> firstPatch;
 };
 
 // A web folder as the game server's operator publishes it: files.xml, the
@@ -34,6 +40,9 @@ class TestSite {
                std::optional<std::string> hash = std::nullopt);
   // Replaces a published .bz2 form by other bytes (an error page, a cut stream).
   void ReplaceStream(const std::string& path, const std::string& bytes);
+  // Replaces any published file ("/" between folders) by other bytes.
+  void ReplaceFile(const std::string& relative, const std::string& bytes);
+  void RemoveFile(const std::string& relative);
   // Writes files.xml from what was added.
   void Publish() const;
 
@@ -44,6 +53,9 @@ class TestSite {
 };
 
 std::string Bz2(const std::string& content);
+// The site's name of the patch of manifest path `path` from `older` ("/"
+// between folders).
+std::string PatchName(const std::string& path, const std::string& older);
 std::string Md5Hex(const std::string& content);
 // The bytes of a double, as data.dat holds it.
 std::string DoubleBytes(double value);
