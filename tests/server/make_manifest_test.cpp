@@ -6,21 +6,33 @@
 
 #include <gtest/gtest.h>
 
+// The frame header's fields (ZSTD_getFrameHeader) are among libzstd's
+// advanced declarations; the test is built against the libzstd it runs with.
+#define ZSTD_STATIC_LINKING_ONLY
+#include <zstd.h>
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/manifest/manifest.h"
+#include "engine/manifest/manifest_codec.h"
 #include "engine/run/file_md5.h"
 #include "engine/signing/minisign_files.h"
 #include "engine/signing/release_comment.h"
+#include "engine/zstd/zstd_format.h"
 #include "platform/code_page.h"
+#include "platform/hex.h"
+#include "platform/md5.h"
 #include "platform/sha256.h"
 #include "server/bzip2_bytes.h"
+#include "server/zstd_bytes.h"
 #include "support/message_recorder.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -34,6 +46,44 @@ constexpr const char* kNonAscii = "maps/sub dir/\xC3\xBCn\xC3\xAF.txt";
 void SetModified(const fs::path& file, std::int64_t seconds, long nanoseconds = 0) {
   const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
   ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// Bytes that do not compress, the same for the same seed.
+std::string RandomBytes(std::uint32_t seed, std::size_t size) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator());
+  return bytes;
+}
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+std::string Md5Hex(const std::string& content) {
+  platform::Md5 md5;
+  platform::Md5Digest digest{};
+  EXPECT_TRUE(md5.Start() && md5.Add(content.data(), content.size()) && md5.Finish(digest));
+  return platform::HexText(digest);
+}
+
+// The files of a folder (not below it) whose names end in suffix.
+std::set<std::string> FilesEndingIn(const fs::path& folder, const std::string& suffix) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(suffix)) names.insert(name);
+  }
+  return names;
+}
+
+// Whether any file below folder holds exactly this content.
+bool AnyFileHolds(const fs::path& folder, const std::string& content) {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && entry.file_size() == content.size() &&
+        ReadFileBytes(entry.path()) == content) {
+      return true;
+    }
+  }
+  return false;
 }
 
 ino_t Inode(const fs::path& file) {
@@ -91,6 +141,43 @@ class MakeManifestTest : public ::testing::Test {
     const std::string content = ReadFileBytes(Client(relative));
     EXPECT_EQ(Bz2Decompress(compressed, content.size() + 1), content);
     EXPECT_EQ(entry.sha256, Sha256Of(content));
+  }
+
+  // An attribute of a manifest path's element in files.xml as written.
+  std::optional<std::string> Attribute(const std::string& manifestPath,
+                                       const std::string& name) const {
+    const std::string manifest = ReadFileBytes(Output("files.xml"));
+    const std::size_t element = manifest.find(" path=\"" + manifestPath + "\"");
+    if (element == std::string::npos) return std::nullopt;
+    const std::string line = manifest.substr(element, manifest.find('\n', element) - element);
+    const std::size_t start = line.find(" " + name + "=\"");
+    if (start == std::string::npos) return std::nullopt;
+    const std::size_t value = start + name.size() + 3;
+    return line.substr(value, line.find('"', value) - value);
+  }
+
+  // The entry's zsize names the size of the path's .zst: one frame that
+  // names the content's size, carries a checksum, needs a window of at most
+  // 2^kZstdStreamWindowLog and decodes to the content.
+  void ExpectZstdDescribes(const std::string& manifestPath, const std::string& relative) const {
+    SCOPED_TRACE(relative);
+    const std::string stream = ReadFileBytes(Output(relative + ".zst"));
+    EXPECT_EQ(Attribute(manifestPath, "zsize"), std::to_string(stream.size()));
+    const std::string content = ReadFileBytes(Client(relative));
+    ZSTD_frameHeader header{};
+    ASSERT_EQ(ZSTD_getFrameHeader(&header, stream.data(), stream.size()), 0u);
+    EXPECT_EQ(header.frameContentSize, content.size());
+    EXPECT_LE(header.windowSize, std::uint64_t{1} << kZstdStreamWindowLog);
+    EXPECT_TRUE(header.checksumFlag);
+    EXPECT_EQ(ZstdDecompress(stream, kZstdStreamWindowLog), content);
+  }
+
+  // The patches files.xml lists for a path, each "<old-md5>:<size>".
+  std::vector<std::string> Patches(const std::string& manifestPath) const {
+    std::istringstream list(Attribute(manifestPath, "patches").value_or(""));
+    std::vector<std::string> patches;
+    for (std::string patch; list >> patch;) patches.push_back(patch);
+    return patches;
   }
 
   static platform::Sha256Digest Sha256Of(const std::string& content) {
@@ -264,6 +351,207 @@ TEST_F(MakeManifestTest, LauncherWhoseNameLaunchersRefuseStopsThePublishing) {
   EXPECT_EQ(result.err, "error: cannot publish " + launcher.string() +
                             ": launchers refuse its path (a device name on Windows)\n");
   EXPECT_FALSE(fs::exists(Output("files.xml")));
+}
+
+TEST_F(MakeManifestTest, EveryFileGetsOneZstFrameOfItsContentWithinTheStreamWindow) {
+  struct Case {
+    std::string relative;
+    std::string content;
+  };
+  const std::vector<Case> cases = {{"empty.txt", ""},
+                                   {"top.txt", "top"},
+                                   {"data/a.dat", RandomBytes(1, 100000)},
+                                   // The frame must not ask for a window the size of its content.
+                                   {"data/beyond.dat", std::string(9 * kMiB + 1, 'b')},
+                                   {"Launcher.exe", "launcher program"}};
+  for (const Case& c : cases) WriteClientFile(c.relative, c.content);
+
+  const ProgramResult result =
+      Run({"--launcher", Client("Launcher.exe").string(), "--allow-unconfigured"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  for (const Case& c : cases) ExpectZstdDescribes(ManifestPath(c.relative), c.relative);
+  // Launchers that know nothing of zstd read the same manifest and .bz2 files.
+  ReadManifest();
+  ExpectDescribes(self_, "Launcher.exe");
+  ExpectDescribes(Entry("data\\beyond.dat"), "data/beyond.dat");
+  ExpectDescribes(Entry("empty.txt"), "empty.txt");
+}
+
+// Version v of a large file: the one before it with a region of its own
+// replaced, so that a patch between two versions is small.
+std::vector<std::string> LargeFileVersions(int count) {
+  std::vector<std::string> versions = {RandomBytes(10, kMiB + kMiB / 8)};
+  for (int v = 1; v < count; ++v) {
+    std::string next = versions.back();
+    next.replace(static_cast<std::size_t>(v) * 200'000, 60'000, RandomBytes(10 + v, 60'000));
+    versions.push_back(next);
+  }
+  return versions;
+}
+
+class PatchedPublishing : public MakeManifestTest {
+ protected:
+  static constexpr const char* kLarge = "data/big.dat";
+  static constexpr const char* kLargePath = "data\\big.dat";
+
+  void Publish(const std::string& content, std::int64_t modified,
+               std::vector<std::string> options = {}) {
+    WriteClientFile(kLarge, content, modified);
+    const ProgramResult result = Run(std::move(options));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+  }
+
+  // files.xml lists exactly the patches from these older contents, newest
+  // first; each lies in the site with the listed size and turns its old
+  // content into the current one; no other patch of the file is left.
+  void ExpectPatchesFrom(const std::vector<std::string>& olderContents) const {
+    const std::string current = ReadFileBytes(Client(kLarge));
+    const std::vector<std::string> listed = Patches(kLargePath);
+    ASSERT_EQ(listed.size(), olderContents.size());
+    std::set<std::string> expectedFiles;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      SCOPED_TRACE("patch " + listed[i]);
+      const std::string oldMd5 = Md5Hex(olderContents[i]);
+      ASSERT_EQ(listed[i].substr(0, 33), oldMd5 + ":");
+      const std::string name = "big.dat." + oldMd5 + ".zpatch";
+      expectedFiles.insert(name);
+      const std::string patch = ReadFileBytes(Output("data/" + name));
+      EXPECT_EQ(listed[i].substr(33), std::to_string(patch.size()));
+      EXPECT_EQ(ZstdDecompress(patch, kZstdPatchWindowLogMax, olderContents[i]), current);
+    }
+    EXPECT_EQ(FilesEndingIn(Output("data"), ".zpatch"), expectedFiles);
+  }
+};
+
+TEST_F(PatchedPublishing, LargeFileGetsDirectPatchesFromExactlyTheVersionsKept) {
+  const std::vector<std::string> v = LargeFileVersions(4);
+  Publish(v[0], 1'700'000'000);
+  ExpectPatchesFrom({});
+  Publish(v[1], 1'700'000'100);
+  ExpectPatchesFrom({v[0]});
+  Publish(v[2], 1'700'000'200);
+  ExpectPatchesFrom({v[1], v[0]});
+  // Three versions kept by default, the current one included.
+  Publish(v[3], 1'700'000'300);
+  ExpectPatchesFrom({v[2], v[1]});
+  ExpectZstdDescribes(kLargePath, kLarge);
+  EXPECT_FALSE(AnyFileHolds(folder_ / "state", v[0]));
+  ReadManifest();
+  ExpectDescribes(Entry(kLargePath), kLarge);
+
+  // Unchanged, the file keeps the patches it has.
+  const ino_t patchInode = Inode(Output("data/big.dat." + Md5Hex(v[2]) + ".zpatch"));
+  const ProgramResult again = Run();
+  EXPECT_TRUE(again.out.starts_with("1 files, 0 recompressed,")) << again.out;
+  EXPECT_EQ(Inode(Output("data/big.dat." + Md5Hex(v[2]) + ".zpatch")), patchInode);
+  ExpectPatchesFrom({v[2], v[1]});
+
+  // Fewer versions kept: the patches of the others go, still without recompressing.
+  const ProgramResult fewer = Run({"--versions", "2"});
+  EXPECT_TRUE(fewer.out.starts_with("1 files, 0 recompressed,")) << fewer.out;
+  ExpectPatchesFrom({v[2]});
+  EXPECT_FALSE(AnyFileHolds(folder_ / "state", v[1]));
+  ASSERT_EQ(Run({"--versions", "1"}).exitCode, 0);
+  ExpectPatchesFrom({});
+  EXPECT_FALSE(AnyFileHolds(folder_ / "state", v[3]));
+}
+
+// Going back to an earlier content patches from the others only.
+TEST_F(PatchedPublishing, ContentPublishedAgainIsNoOlderVersionOfItself) {
+  const std::vector<std::string> v = LargeFileVersions(2);
+  Publish(v[0], 1'700'000'000);
+  Publish(v[1], 1'700'000'100);
+  Publish(v[0], 1'700'000'200);
+  ExpectPatchesFrom({v[1]});
+}
+
+struct PatchRule {
+  const char* name;
+  std::string before;
+  std::string after;
+  bool patched;
+};
+
+void PrintTo(const PatchRule& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PatchRules : public PatchedPublishing, public testing::WithParamInterface<PatchRule> {};
+
+// A patch is published for content of at least 1 MiB when it is smaller than
+// 60% of the file's .zst.
+TEST_P(PatchRules, PatchIsPublishedOnlyWhenTheNewContentIsLargeAndThePatchSmall) {
+  Publish(GetParam().before, 1'700'000'000);
+  Publish(GetParam().after, 1'700'000'100);
+  if (GetParam().patched) {
+    ExpectPatchesFrom({GetParam().before});
+  } else {
+    ExpectPatchesFrom({});
+    EXPECT_EQ(Attribute(kLargePath, "patches"), std::nullopt);
+  }
+  ExpectZstdDescribes(kLargePath, kLarge);
+}
+
+// `share` of the content replaced by new bytes: the patch is about that share
+// of the .zst (random bytes do not compress).
+std::string Replaced(const std::string& content, double share) {
+  const auto replaced = static_cast<std::size_t>(static_cast<double>(content.size()) * share);
+  return RandomBytes(99, replaced) + content.substr(replaced);
+}
+
+const std::string kRandomMiB = RandomBytes(20, kMiB);
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, PatchRules,
+    testing::Values(PatchRule{"HalfReplaced", kRandomMiB, Replaced(kRandomMiB, 0.5), true},
+                    PatchRule{"TwoThirdsReplaced", kRandomMiB, Replaced(kRandomMiB, 0.67), false},
+                    PatchRule{"OneMiB", kRandomMiB, Replaced(kRandomMiB, 0.01), true},
+                    PatchRule{"OneByteBelowOneMiB", kRandomMiB,
+                              Replaced(kRandomMiB, 0.01).substr(0, kMiB - 1), false}),
+    [](const testing::TestParamInfo<PatchRule>& info) { return info.param.name; });
+
+TEST_F(PatchedPublishing, RemovedPathLosesItsZstAndPatches) {
+  WriteClientFile("keep.txt", "kept");
+  const std::vector<std::string> v = LargeFileVersions(2);
+  Publish(v[0], 1'700'000'000);
+  Publish(v[1], 1'700'000'100);
+  ExpectPatchesFrom({v[0]});
+
+  fs::remove(Client(kLarge));
+  const ProgramResult result = Run();
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("1 files, 0 recompressed, 1 removed,")) << result.out;
+  EXPECT_FALSE(fs::exists(Output("data")));
+  EXPECT_TRUE(fs::exists(Output("keep.txt.zst")));
+}
+
+TEST_F(PatchedPublishing, NoZstdPublishesBz2FilesOnlyAndTakesAwayWhatZstdLeft) {
+  WriteClientFile("keep.txt", "kept");
+  const std::vector<std::string> v = LargeFileVersions(2);
+  Publish(v[0], 1'700'000'000);
+  Publish(v[1], 1'700'000'100);
+  ExpectPatchesFrom({v[0]});
+
+  const ProgramResult result = Run({"--no-zstd"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(result.out.starts_with("2 files, 0 recompressed, 0 removed,")) << result.out;
+  std::set<std::string> site;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Output(""))) {
+    if (entry.is_regular_file()) site.insert(fs::relative(entry.path(), Output("")).string());
+  }
+  EXPECT_EQ(site, (std::set<std::string>{"files.xml", "keep.txt.bz2", "data/big.dat.bz2"}));
+  const std::string manifest = ReadFileBytes(Output("files.xml"));
+  EXPECT_EQ(manifest.find("zsize"), std::string::npos) << manifest;
+  EXPECT_EQ(manifest.find("patches"), std::string::npos) << manifest;
+  EXPECT_FALSE(AnyFileHolds(folder_ / "state", v[1]));
+  ReadManifest();
+  ExpectDescribes(Entry(kLargePath), kLarge);
+  ExpectDescribes(Entry("keep.txt"), "keep.txt");
+
+  // zstd again: the .zst files come back.
+  const ProgramResult zstdAgain = Run();
+  EXPECT_TRUE(zstdAgain.out.starts_with("2 files, 2 recompressed,")) << zstdAgain.out;
+  ExpectZstdDescribes("keep.txt", "keep.txt");
 }
 
 TEST_F(MakeManifestTest, OutputFolderInsideTheClientFolderIsRefused) {
