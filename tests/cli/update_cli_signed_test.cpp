@@ -12,6 +12,7 @@
 #include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "support/test_site.h"
+#include "support/zstd_frames.h"
 
 namespace {
 
@@ -202,11 +203,14 @@ TEST_F(UpdateCliSigned, OlderReleaseReplayedAfterANewerOneIsRefused) {
 TEST_F(UpdateCliSigned, FileSwappedOnTheServerFailsItsDigestsAndIsNotMovedIntoPlace) {
   Publish();
   Serve();
-  // Of the published stream's size: a stream of another size is refused as
-  // damaged before its digests are compared.
+  // Both forms of the published streams' sizes: a stream of another size is
+  // refused as damaged before its digests are compared.
   const std::string swapped = "Welcome\n";
+  const std::string swappedZst = ZstdCompress(swapped, {.level = 19, .windowLog = 23});
   ASSERT_EQ(Bz2(swapped).size(), fs::file_size(site_.path() / "readme.txt.bz2"));
+  ASSERT_EQ(swappedZst.size(), fs::file_size(site_.path() / "readme.txt.zst"));
   site_.Write("readme.txt.bz2", Bz2(swapped));
+  site_.Write("readme.txt.zst", swappedZst);
   const ProgramResult unchangedManifest = Update();
   EXPECT_EQ(unchangedManifest.exitCode, 2);
   EXPECT_NE(unchangedManifest.err.find("readme.txt: Hashes mismatch!"), std::string::npos)

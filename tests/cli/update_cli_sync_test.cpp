@@ -106,6 +106,7 @@ TEST_F(UpdateCliSync, StaleFolderGetsOnlyWhatChanged) {
 TEST_F(UpdateCliSync, FileMissingOnTheServerFailsTheRunAndKeepsDataDat) {
   Publish();
   fs::remove(site_.path() / "readme.txt.bz2");
+  fs::remove(site_.path() / "readme.txt.zst");
   player_.Write("game/data.dat", std::string(8, '\0'));
   PhpServer server(site_.path());
 
