@@ -13,6 +13,7 @@
 #include "support/bz2_streams.h"
 #include "support/temp_folder.h"
 #include "support/test_site.h"
+#include "support/zstd_frames.h"
 
 namespace {
 
@@ -35,6 +36,10 @@ struct EntryLog final : StreamWriter::Listener {
   std::vector<std::string> started;
   std::vector<std::string> finished;
 };
+
+std::string Zstd(const std::string& content) {
+  return ZstdCompress(content, {.level = 19, .windowLog = 23});
+}
 
 File Entry(const std::string& path, const std::string& content, std::size_t size) {
   return File(false, false, std::u16string(path.begin(), path.end()), Md5Hex(content),
@@ -101,6 +106,42 @@ TEST_F(StreamWriterBatch, AReplyCutAtEveryByteGivesEveryFileWhole) {
   }
 }
 
+File EntryWithZstd(const std::string& path, const std::string& content, std::size_t zsize) {
+  File entry = Entry(path, content, Bz2(content).size());
+  entry.zsize = static_cast<std::int64_t>(zsize);
+  entry.form = Form::Zst;
+  return entry;
+}
+
+// A server that has an entry's .zst sends it, one that has not sends its
+// .bz2: each entry's first byte tells which of its sizes cuts it.
+TEST_F(StreamWriterBatch, ZstAndBz2StreamsInOneReplyAreCutByTheirOwnSizes) {
+  const std::string first = NumberedLines(3'000);
+  const std::string second = "second\n" + std::string(5'000, 'b');
+  const std::string third = RandomBytes(2'000, 3);
+  const std::string reply = Zstd(first) + Bz2(second) + Zstd(third);
+  for (const unsigned workers : {1U, 2U}) {
+    for (std::size_t split = 0; split < reply.size(); split += split < 64 ? 1 : 61) {
+      SCOPED_TRACE("workers " + std::to_string(workers) + ", split " + std::to_string(split));
+      std::vector<File> entries = {EntryWithZstd("a.txt", first, Zstd(first).size()),
+                                   EntryWithZstd("b.txt", second, Zstd(second).size()),
+                                   EntryWithZstd("c.bin", third, Zstd(third).size()), File()};
+      StreamWriter writer(root, workers);
+      writer.StartBatches(entries.data(), u"");
+      EntryLog log;
+      ASSERT_EQ(writer.Write(reply.data(), split, log).step, StreamStep::Accepted);
+      ASSERT_EQ(writer.Write(reply.data() + split, reply.size() - split, log).step,
+                StreamStep::Accepted);
+      ASSERT_EQ(writer.FinishCutEntries(log).step, StreamStep::Accepted);
+
+      EXPECT_TRUE(writer.Current()->IsEndMarker());
+      EXPECT_EQ(log.finished, (std::vector<std::string>{"a.txt", "b.txt", "c.bin"}));
+      EXPECT_TRUE(Files() == (std::vector<std::pair<std::string, std::string>>{
+                                 {"a.txt", first}, {"b.txt", second}, {"c.bin", third}}));
+    }
+  }
+}
+
 TEST_F(StreamWriterBatch, TheFirstEntryThatFailsEndsTheBatchAndNothingAfterItIsWritten) {
   constexpr std::size_t kCount = 40;
   constexpr std::size_t kBad = 17;
@@ -112,10 +153,11 @@ TEST_F(StreamWriterBatch, TheFirstEntryThatFailsEndsTheBatchAndNothingAfterItIsW
     streams.push_back(Bz2(contents.back()));
   }
   const std::string damaged = FlipBit(streams[kBad], streams[kBad].size() * 8 / 2);
+  const std::string zst = Zstd(contents[kBad]);
   struct Case {
     const char* name;
     std::string stream;      // what the reply brings for the entry
-    std::size_t sizeChange;  // added to the entry's manifest size
+    std::size_t sizeChange;  // added to the entry's manifest size (zsize for a .zst stream)
     StreamStep step;
     int decoderResult;
   };
@@ -126,6 +168,11 @@ TEST_F(StreamWriterBatch, TheFirstEntryThatFailsEndsTheBatchAndNothingAfterItIsW
       {"a stream longer than its size", streams[kBad], static_cast<std::size_t>(-5),
        StreamStep::DecodeError, BZ_DATA_ERROR},
       {"a server's message", "Missing bad.bin.bz2", 0, StreamStep::NotBzip2, BZ_DATA_ERROR_MAGIC},
+      {"a damaged .zst stream", FlipBit(zst, zst.size() * 8 / 2), 0, StreamStep::DecodeError,
+       BZ_DATA_ERROR},
+      {"a .zst stream that ends before its size", zst, 5, StreamStep::DecodeError, BZ_DATA_ERROR},
+      {"a .zst stream longer than its size", zst, static_cast<std::size_t>(-5),
+       StreamStep::DecodeError, BZ_DATA_ERROR},
   };
   for (const Case& c : cases) {
     for (const unsigned workers : {1U, 2U, 4U}) {
@@ -139,8 +186,10 @@ TEST_F(StreamWriterBatch, TheFirstEntryThatFailsEndsTheBatchAndNothingAfterItIsW
         const std::string name = "f" + std::to_string(i) + ".bin";
         folder.Write(name, "old " + name);
         const std::string& stream = i == kBad ? c.stream : streams[i];
-        const std::size_t size = streams[i].size() + (i == kBad ? c.sizeChange : 0);
+        const bool zstd = i == kBad && stream == zst;
+        const std::size_t size = streams[i].size() + (i == kBad && !zstd ? c.sizeChange : 0);
         entries.push_back(Entry(name, contents[i], size));
+        if (zstd) entries.back().zsize = static_cast<std::int64_t>(zst.size() + c.sizeChange);
         // A second failure further on changes nothing.
         reply += i == kBad + 10 ? FlipBit(stream, 100) : stream;
       }
