@@ -229,6 +229,32 @@ TEST(ParseManifest, ReadsAnOptionalSha256OfEntriesAndSelf) {
   EXPECT_FALSE(std::next(manifest.begin())->sha256.has_value());
 }
 
+// The .zst size and the patches on offer; an offer that does not read as
+// "<md5>:<size>" is left out, and the entry still comes whole.
+TEST(ParseManifest, ReadsTheZstdSizeAndThePatchesOnOffer) {
+  ManifestSet manifest;
+  File self;
+  ASSERT_TRUE(ParseManifest(R"(<files>
+  <file path="a" hash="FEDCBA9876543210fedcba9876543210" size="9" zsize="7"
+        patches="00112233445566778899AABBCCDDEEFF:5 nohash:4 00112233445566778899aabbccddeef0:x
+                 00112233445566778899aabbccddeeff:0 ffeeddccbbaa99887766554433221100:3"/>
+  <file path="b" hash="FEDCBA9876543210fedcba9876543210" size="9"/>
+</files>)",
+                            manifest, self));
+  ASSERT_EQ(manifest.size(), 2u);
+  const File& a = *manifest.begin();
+  EXPECT_EQ(a.zsize, 7);
+  ASSERT_EQ(a.patches.size(), 2u);
+  EXPECT_EQ(a.patches[0].base[0], 0x00);
+  EXPECT_EQ(a.patches[0].base[15], 0xff);
+  EXPECT_EQ(a.patches[0].size, 5);
+  EXPECT_EQ(a.patches[1].base[0], 0xff);
+  EXPECT_EQ(a.patches[1].size, 3);
+  const File& b = *std::next(manifest.begin());
+  EXPECT_EQ(b.zsize, 0);
+  EXPECT_TRUE(b.patches.empty());
+}
+
 struct EncodedCase {
   const char* name;
   std::string body;
@@ -412,6 +438,17 @@ INSTANTIATE_TEST_SUITE_P(
   <self path="L.exe" hash="00112233445566778899aabbccddeeff" size="-2"/>
 </files>)",
                     "Error in XML file!: Invalid size (negative): L.exe"},
+        RefusedCase{"NegativeZstdSize", R"(<files>
+  <file path="c" hash="00112233445566778899aabbccddeeff" size="3" zsize="-3"/>
+</files>)",
+                    "Error in XML file!: Invalid size (negative): c"},
+        // What a run could receive counts its largest form.
+        RefusedCase{"PatchSizesWhoseSumDoesNotFit", R"(<files>
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="1"
+        patches="00112233445566778899aabbccddeeff:9223372036854775807"/>
+  <file path="b" hash="00112233445566778899aabbccddeeff" size="1" zsize="9223372036854775807"/>
+</files>)",
+                    "Error in XML file!: Invalid sizes (their sum is too large): b"},
         // Two entries of the largest size once overflowed the total to receive.
         RefusedCase{"SizesWhoseSumDoesNotFit", R"(<files>
   <file path="a" hash="00112233445566778899aabbccddeeff" size="9223372036854775807"/>
