@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/zstd/zstd_format.h"
 #include "engine/zstd/zstd_patch.h"
 #include "platform/client_path.h"
 #include "platform/mapped_file.h"
@@ -59,8 +60,10 @@ StreamOutcome PatchEntry::Apply() {
       root_.OpenForReading(platform::ResolveClientPath({}, entry_.path));
   if (!old.IsOpen()) return Damaged();
   const platform::MappedFile reference(old);
+  // No patch is published for a file above kLargestPatchedFile: one that
+  // claims a larger output would only fill the disk before failing its digests.
   const std::optional<std::uint64_t> size = PatchOutputSize(patch.Bytes());
-  if (!size) return Damaged();
+  if (!size || *size > kLargestPatchedFile) return Damaged();
   platform::OutputMapping output = platform::OutputMapping::Create(output_.Handle(), *size);
   if (!output.IsOpen()) return {.step = StreamStep::WriteFailed, .systemError = output.Error()};
 
