@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include "platform/mapping_calls.h"
 #include "platform/posix/descriptor.h"
 
 namespace platform {
@@ -26,9 +27,7 @@ MappedFile::~MappedFile() {
 }
 
 void MappedFile::Release() const {
-  // The pages were only read: dropping them loses nothing, and a refusal
-  // (none is expected for this mapping) only leaves them where they are.
-  if (data_ != nullptr) ::madvise(data_, size_, MADV_DONTNEED);
+  if (data_ != nullptr) mapping_calls::ReleasePages(data_, size_);
 }
 
 }  // namespace platform

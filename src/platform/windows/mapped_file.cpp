@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/mapping_calls.h"
 #include "platform/windows/handle.h"
 
 namespace platform {
@@ -37,10 +38,7 @@ MappedFile::~MappedFile() {
 }
 
 void MappedFile::Release() const {
-  // Unlocking pages that were never locked is the documented way to take
-  // them out of the working set; it then reports ERROR_NOT_LOCKED, which is
-  // the expected outcome, not a failure.
-  if (data_ != nullptr) VirtualUnlock(data_, size_);
+  if (data_ != nullptr) mapping_calls::ReleasePages(data_, size_);
 }
 
 }  // namespace platform
