@@ -14,11 +14,6 @@ namespace {
 // Where the patch is kept until it has come whole.
 constexpr const char* kSpoolSuffix = ".zpatch.spool.part";
 
-// Mapped pages are handed back to the system every so many bytes of output,
-// so that applying a patch to a large file keeps little of either file in
-// the process's memory.
-constexpr std::size_t kReleaseStep = std::size_t{32} << 20;
-
 StreamOutcome Damaged() {
   return {.step = StreamStep::DecodeError, .decoderResult = -4};
 }
@@ -67,18 +62,18 @@ StreamOutcome PatchEntry::Apply() {
   platform::OutputMapping output = platform::OutputMapping::Create(output_.Handle(), *size);
   if (!output.IsOpen()) return {.step = StreamStep::WriteFailed, .systemError = output.Error()};
 
+  // The mapped pages of both files are handed back to the system at every
+  // step of the output (a few megabytes), so that applying a patch to a
+  // large file keeps little of either in the process's memory; the pages
+  // the decoder reads again come back from the page cache.
   const std::span<char> bytes = output.Bytes();
   std::size_t digested = 0;
-  std::size_t released = 0;
   const PatchStatus status =
       ApplyPatch(patch.Bytes(), reference.Bytes(), bytes, [&](std::size_t finalBytes) {
         digest_(bytes.data() + digested, finalBytes - digested);
+        output.Release(digested, finalBytes - digested);
+        reference.Release();
         digested = finalBytes;
-        if (digested - released >= kReleaseStep || digested == bytes.size()) {
-          output.Release(released, digested - released);
-          reference.Release();
-          released = digested;
-        }
         return true;
       });
   output.Close();
