@@ -720,6 +720,13 @@ TEST_F(SignedPublishing, CacheLeftInThePublishedFolderIsMovedOutAndKeepsItsWork)
                           fs::directory_iterator()),
             1);
   EXPECT_EQ(Run({"--cache", Output("inside.cache").string()}).exitCode, 1);
+
+  // A cache named without a folder lies in the folder make-manifest runs in.
+  const ProgramResult plain = RunProgram({BuiltProgram("make-manifest"), "--cache", "plain.cache",
+                                          Client("").string(), Output("").string()},
+                                         folder_.path());
+  EXPECT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_TRUE(fs::exists(folder_ / "plain.cache"));
 }
 
 TEST_F(SignedPublishing, HelpAndKeyGenerationNeedNoFolders) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "cache_location.h"
@@ -22,7 +23,9 @@ BuildSettings SettingsFrom(const CommandLine& line) {
   if (line.criticalList) settings.critical = ReadPathList(*line.criticalList);
   if (line.onceList) settings.once = ReadPathList(*line.onceList);
   settings.jobs = line.jobs != 0 ? line.jobs : platform::LogicalProcessorCount();
-  settings.cacheFile = line.cacheFile ? *line.cacheFile : DefaultCacheFile(line.outputFolder);
+  // Made absolute, so that a cache named without a folder has one to create.
+  settings.cacheFile = std::filesystem::absolute(
+      line.cacheFile ? *line.cacheFile : DefaultCacheFile(line.outputFolder));
   settings.secretKey = line.secretKey;
   settings.expiresDays = line.expiresDays;
   settings.allowUnconfigured = line.allowUnconfigured;
