@@ -16,8 +16,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::size_t kChunkSize = 65536;
 
 // Everything one read of the content feeds.
