@@ -17,11 +17,13 @@ it is smaller than 60% of the .zst. Put download.php into OUTPUT_FOLDER as
 well and serve the folder under the launcher's base address.
 
 Run it again after changing the client: files whose size and modification
-time are unchanged are not compressed again, the files of paths that are
-gone and patches no longer listed are removed, and files.xml is replaced in
-one step after every file it names is written. What the last run published
-is kept in a cache file outside OUTPUT_FOLDER (see --cache), the versions to
-patch from in the folder <cache file>.versions beside it; a cache that an
+time are unchanged are not compressed again. Every file the new files.xml
+names is written first, then its signature (with --sign) and then files.xml,
+each replaced in one step; the files of paths that are gone and patches no
+longer listed are removed only after that. What the last run published is
+kept in a cache file outside OUTPUT_FOLDER (see --cache), the versions to
+patch from in the folder <cache file>.versions beside it and the objects of
+the last releases (see --static) in <cache file>.releases; a cache that an
 earlier version left inside OUTPUT_FOLDER is moved there.
 
 Every entry names the MD5 and the SHA-256 digest of its file. With --sign the
@@ -49,6 +51,22 @@ Options:
   --no-zstd         publish the .bz2 files only, as earlier versions did:
                     no .zst files, no patches (those of an earlier run are
                     removed)
+  --static          publish a site that any HTTP cache or CDN can serve:
+                    every stream is an object named by the SHA-256 of the
+                    file's content, OUTPUT_FOLDER/objects/<first two digits>/
+                    <sha256>.bz2, .zst and .<old md5>.zpatch, whose bytes
+                    never change once written (an object already there is
+                    kept); files.xml says so with objects="objects/". Only the
+                    launcher is also published under its path, <its name>.bz2,
+                    for launchers of earlier versions to update themselves.
+                    download.php is not needed. The path-named files of an
+                    earlier run are removed; without --static again, the
+                    objects go as releases that need them do (--keep-releases)
+  --keep-releases N keep the objects that the last N releases published to
+                    OUTPUT_FOLDER reference, the current one included, and
+                    remove the others (default: 3, at least 1): a launcher
+                    that fetched an earlier files.xml a moment ago still finds
+                    its objects. Every run is a release
   --sign SECRET_KEY sign the release with this minisign secret key
                     (unencrypted, as minisign -G -W or --generate-key write
                     it); the launcher given with --launcher must carry its
@@ -74,7 +92,8 @@ file to rename: a Windows device name ("nul", "Aux.txt", "com1.log"), a colon,
 a name ending in a dot or a space, or a name that differs from another's only
 in letter case ("Maps/a.pak" and "maps/b.pak"). The summary line counts the
 .bz2 files of the tree, the launcher's included, those compressed in this run,
-those removed, and the bytes of those .bz2 files.
+those removed, and the bytes of those .bz2 files (with --static: the entries,
+the files new or changed, the paths gone and the bytes of their .bz2 objects).
 
 Exit status: 0 on success, 1 when the manifest could not be built, 2 for a
 wrong command line.
@@ -120,6 +139,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.zstd = false;
       continue;
     }
+    if (argument == "--static") {
+      line.objects = true;
+      continue;
+    }
     if (i + 1 == argc) return Refuse(std::string(argument) + " needs a value");
     const std::string_view value = argv[++i];
     if (argument == "--launcher") {
@@ -134,6 +157,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       unsigned versions = 0;
       if (!ParseCount(value, versions)) return Refuse("--versions needs a number");
       line.versionsKept = versions;
+    } else if (argument == "--keep-releases") {
+      unsigned releases = 0;
+      if (!ParsePositive(value, releases)) return Refuse("--keep-releases needs a number above 0");
+      line.releasesKept = releases;
     } else if (argument == "--sign") {
       line.secretKey = value;
     } else if (argument == "--expires") {

@@ -22,6 +22,8 @@ struct CommandLine {
   unsigned jobs = 0;      // 0: one per logical processor
   bool zstd = true;       // false: --no-zstd
   std::optional<unsigned> versionsKept;
+  bool objects = false;  // --static
+  std::optional<unsigned> releasesKept;
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

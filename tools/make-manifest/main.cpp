@@ -31,6 +31,8 @@ BuildSettings SettingsFrom(const CommandLine& line) {
   settings.allowUnconfigured = line.allowUnconfigured;
   settings.zstd = line.zstd;
   settings.versionsKept = line.versionsKept.value_or(kDefaultVersionsKept);
+  settings.objects = line.objects;
+  settings.releasesKept = line.releasesKept.value_or(kDefaultReleasesKept);
   return settings;
 }
 

@@ -6,14 +6,15 @@
 #include "build_cache.h"
 #include "cache_location.h"
 #include "client_tree.h"
+#include "compression_schedule.h"
+#include "file_compressor.h"
 #include "file_publishing.h"
 #include "launcher_check.h"
 #include "manifest_writer.h"
-#include "parallel_jobs.h"
+#include "object_publishing.h"
+#include "object_sweep.h"
 #include "platform/exception.h"
 #include "platform/file.h"
-#include "platform/hex.h"
-#include "platform/sha256.h"
 #include "published_timestamp.h"
 #include "release_signing.h"
 #include "report.h"
@@ -54,7 +55,8 @@ SourceFile TakeLauncher(const fs::path& launcher, std::vector<SourceFile>& files
 }
 
 // Unchanged since the previous run, and the files then written for it are
-// still there: its .bz2, and its .zst and patches when zstd is published.
+// still there where this site has them: its .bz2, and its .zst and patches
+// when zstd is published. A static site names them by the content's SHA-256.
 bool IsUnchanged(const SourceFile& file, const BuildCache& published, const SiteFormat& site) {
   const auto previous = published.find(file.manifestPath);
   if (previous == published.end() || previous->second.size != file.size ||
@@ -62,19 +64,18 @@ bool IsUnchanged(const SourceFile& file, const BuildCache& published, const Site
     return false;
   }
   const CachedEntry& entry = previous->second;
-  const fs::path& output = site.outputFolder;
-  const auto hasSize = [](const fs::path& location, std::uint64_t size) {
+  if (site.objects && entry.sha256Hex.empty()) return false;
+  const auto hasSize = [&](std::string_view suffix, std::uint64_t size) {
     std::error_code error;
-    const auto actual = fs::file_size(location, error);
+    const auto actual =
+        fs::file_size(StreamLocation(site, file.manifestPath, entry.sha256Hex, suffix), error);
     return !error && actual == size;
   };
-  if (!hasSize(CompressedLocation(output, file.manifestPath), entry.compressedSize)) return false;
+  if (!hasSize(kBz2Suffix, entry.compressedSize)) return false;
   if (!site.zstd) return true;
-  return entry.zstdSize != 0 && hasSize(ZstdLocation(output, file.manifestPath), entry.zstdSize) &&
+  return entry.zstdSize != 0 && hasSize(kZstdSuffix, entry.zstdSize) &&
          std::ranges::all_of(entry.olderVersions, [&](const OlderVersion& version) {
-           return version.patchSize == 0 ||
-                  hasSize(PatchLocation(output, file.manifestPath, version.md5Hex),
-                          version.patchSize);
+           return version.patchSize == 0 || hasSize(PatchSuffix(version.md5Hex), version.patchSize);
          });
 }
 
@@ -102,35 +103,33 @@ void CreateFoldersFor(const std::vector<const SourceFile*>& files, const fs::pat
   }
 }
 
-// Files from this size up are compressed one at a time, libzstd spreading
-// each over every thread: a zstd job at level 19 takes 32 MiB, so a smaller
-// file would keep one thread busy only. The others are compressed side by
-// side, one thread each, which keeps the memory of level 19 (about 100 MiB a
-// thread) to one context per thread either way.
-constexpr std::uint64_t kSharedThreadsSize = std::uint64_t{64} << 20;
-
-// Publishes the changed files on the given number of threads and records them in next.
-void PublishChanged(const std::vector<const SourceFile*>& changed, unsigned jobs,
-                    const SiteFormat& site, const BuildCache& published, BuildCache& next) {
+// Publishes the changed files under their paths on the given number of
+// threads. Returns their entries in the order given.
+std::vector<CachedEntry> PublishPathNamed(const std::vector<const SourceFile*>& changed,
+                                          unsigned jobs, const SiteFormat& site,
+                                          const BuildCache& published) {
   CreateFoldersFor(changed, site.outputFolder);
   if (std::ranges::any_of(
           changed, [&](const SourceFile* file) { return KeepsVersionOf(site, file->size); })) {
     site.store->Create();
   }
   std::vector<CachedEntry> entries(changed.size());
-  const auto publish = [&](std::size_t i, unsigned workers) {
+  std::vector<std::uint64_t> sizes;
+  for (const SourceFile* file : changed) sizes.push_back(file->size);
+  CompressBySize(sizes, jobs, [&](std::size_t i, unsigned workers) {
     const auto previous = published.find(changed[i]->manifestPath);
     entries[i] = PublishChangedFile(
         *changed[i], previous == published.end() ? nullptr : &previous->second, site, workers);
-  };
-  std::vector<std::size_t> small;
-  std::vector<std::size_t> large;
-  for (std::size_t i = 0; i < changed.size(); ++i) {
-    (changed[i]->size < kSharedThreadsSize ? small : large).push_back(i);
-  }
-  RunInParallel(small.size(), jobs, [&](std::size_t i) { publish(small[i], 0); });
-  for (const std::size_t i : large) publish(i, jobs);
+  });
+  return entries;
+}
 
+// Publishes the changed files on the given number of threads and records them in next.
+void PublishChanged(const std::vector<const SourceFile*>& changed, unsigned jobs,
+                    const SiteFormat& site, const BuildCache& published, BuildCache& next) {
+  std::vector<CachedEntry> entries = site.objects
+                                         ? PublishObjects(changed, jobs, site, published)
+                                         : PublishPathNamed(changed, jobs, site, published);
   const double newestPublished = NewestTimestamp(published);
   for (std::size_t i = 0; i < changed.size(); ++i) {
     const SourceFile& file = *changed[i];
@@ -152,21 +151,11 @@ std::set<std::string> KeptContents(const BuildCache& next, const SiteFormat& sit
 
 // The SHA-256 of a file's content, for an unchanged file that a cache of the
 // first format recorded without one.
-std::string ContentSha256(const fs::path& file) {
-  platform::FileHandle input = platform::FileHandle::OpenForReading(file);
-  if (!input.IsOpen()) ThrowSystemFailure("cannot read", file, input.Error());
-  platform::Sha256 digest;
-  LAUNCHER_ASSERT(digest.Start());
-  std::vector<char> block(65536);
-  for (;;) {
-    const std::ptrdiff_t read = input.Read(block.data(), block.size());
-    if (read < 0) ThrowSystemFailure("cannot read", file, input.Error());
-    if (read == 0) break;
-    LAUNCHER_ASSERT(digest.Add(block.data(), static_cast<std::size_t>(read)));
-  }
-  platform::Sha256Digest value{};
-  LAUNCHER_ASSERT(digest.Finish(value));
-  return platform::HexText(value);
+std::string ContentSha256(const SourceFile& file) {
+  CompressionJob digestOnly;
+  digestOnly.source = file.location;
+  digestOnly.size = file.size;
+  return CompressFile(digestOnly).sha256Hex;
 }
 
 void WriteOrFail(const fs::path& file, const std::string& bytes) {
@@ -198,19 +187,21 @@ std::string ManifestText(const BuildSettings& settings, const std::optional<Sour
   std::vector<ManifestEntry> entries;
   entries.reserve(files.size());
   for (const SourceFile& file : files) entries.push_back(entryOf(file));
-  return RenderManifest(self, entries);
+  std::optional<std::string> objectsFolder;
+  if (settings.objects) objectsFolder = kObjectsFolder;
+  return RenderManifest(self, entries, objectsFolder);
 }
 
-// files.xml, then its signature (or no signature at all for an unsigned
-// release: one left from a signed run would no longer match).
+// The signature, then files.xml, each replaced in one step; an unsigned
+// release removes the signature after (one left from a signed run no longer
+// matches). A launcher that fetches the pair in between finds the signature
+// not matching its manifest and fetches both again.
 void PublishManifest(const fs::path& output, const std::string& manifest,
                      const std::optional<std::string>& signature) {
-  WriteOrFail(output / "files.xml", manifest);
   const fs::path signatureFile = output / kSignatureName;
-  if (signature) {
-    WriteOrFail(signatureFile, *signature);
-    return;
-  }
+  if (signature) WriteOrFail(signatureFile, *signature);
+  WriteOrFail(output / "files.xml", manifest);
+  if (signature) return;
   std::error_code error;
   fs::remove(signatureFile, error);
   if (error) ThrowSystemFailure("cannot remove", signatureFile, error.value());
@@ -231,7 +222,12 @@ BuildSummary BuildManifest(const BuildSettings& settings) {
     throw platform::Exception("the versions kept beside the cache file (" +
                               store.Folder().string() + ") must lie outside the output folder");
   }
-  const SiteFormat site{output, settings.zstd, settings.versionsKept, &store};
+  const fs::path releaseRecord = ReleaseRecordBeside(settings.cacheFile);
+  if (IsSameOrInside(releaseRecord, output)) {
+    throw platform::Exception("the releases recorded beside the cache file (" +
+                              releaseRecord.string() + ") must lie outside the output folder");
+  }
+  const SiteFormat site{output, settings.zstd, settings.objects, settings.versionsKept, &store};
   std::optional<MinisignSecretKey> signingKey;
   if (settings.secretKey) signingKey = ReadSecretKey(*settings.secretKey);
   if (settings.launcher) {
@@ -265,11 +261,14 @@ BuildSummary BuildManifest(const BuildSettings& settings) {
     }
     CachedEntry& entry = next[file.manifestPath] =
         UnchangedEntry(published.at(file.manifestPath), site);
-    if (entry.sha256Hex.empty()) entry.sha256Hex = ContentSha256(file.location);
+    if (entry.sha256Hex.empty()) entry.sha256Hex = ContentSha256(file);
   };
   if (launcher) sort(*launcher);
   std::ranges::for_each(files, sort);
   PublishChanged(changed, settings.jobs, site, published, next);
+  std::optional<std::string> launcherPath;
+  if (launcher) launcherPath = launcher->manifestPath;
+  if (launcher && site.objects) CopyLauncherBz2(site, *launcherPath, next.at(*launcherPath));
 
   const std::string manifest = ManifestText(settings, launcher, files, next);
   std::optional<std::string> signature;
@@ -282,16 +281,10 @@ BuildSummary BuildManifest(const BuildSettings& settings) {
   }
   // The new manifest goes live before the files it no longer names disappear.
   PublishManifest(output, manifest, signature);
-  for (const auto& [path, entry] : published) {
-    const auto now = next.find(path);
-    if (now != next.end()) {
-      RemoveOutdatedFiles(output, path, entry, now->second);
-    } else if (RemoveStaleFile(output, path, entry)) {
-      ++summary.removed;
-    }
-  }
+  summary.removed = RemoveUnneededFiles(site, published, next, launcherPath);
   WriteBuildCache(settings.cacheFile, state);
   store.KeepOnly(KeptContents(next, site));
+  KeepObjectsOfLastReleases(site, next, releaseRecord, settings.releasesKept);
 
   summary.files = next.size();
   summary.recompressed = changed.size();

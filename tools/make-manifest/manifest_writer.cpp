@@ -25,8 +25,11 @@ std::string CommonAttributes(const ManifestEntry& entry) {
 }  // namespace
 
 std::string RenderManifest(const std::optional<ManifestEntry>& self,
-                           const std::vector<ManifestEntry>& entries) {
-  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<files>\n";
+                           const std::vector<ManifestEntry>& entries,
+                           const std::optional<std::string>& objectsFolder) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<files";
+  if (objectsFolder) text += " objects=\"" + EscapedAttribute(*objectsFolder + "/") + "\"";
+  text += ">\n";
   if (self) text += "  <self" + CommonAttributes(*self) + "/>\n";
   for (const ManifestEntry& entry : entries) {
     text += entry.critical ? "  <critical" : "  <file";

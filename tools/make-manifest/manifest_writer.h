@@ -28,6 +28,8 @@ struct ManifestEntry {
 // the given order. An entry is a "critical" element when critical and a "file"
 // element otherwise, with an empty "once" attribute when once. A published
 // .zst adds zsize="<its size>", patches add patches="<old-md5>:<size> ..."
-// (launchers that do not know them ignore both).
+// (launchers that do not know them ignore both). The root element of a static
+// site names its objects folder, objects="<folder>/" (site_files.h).
 std::string RenderManifest(const std::optional<ManifestEntry>& self,
-                           const std::vector<ManifestEntry>& entries);
+                           const std::vector<ManifestEntry>& entries,
+                           const std::optional<std::string>& objectsFolder);

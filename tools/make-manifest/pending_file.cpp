@@ -41,6 +41,11 @@ void PendingFile::Write(const char* data, std::size_t size) {
 }
 
 void PendingFile::CommitAs(const fs::path& target) {
+  // On the disk before it has its name: a file of a static site is never
+  // written again once it exists, so it must never exist half written.
+  if (const int failure = output_.Flush(); failure != 0) {
+    ThrowSystemFailure("cannot write", temporary_, failure);
+  }
   output_.Close();
   std::error_code error;
   fs::rename(temporary_, target, error);

@@ -7,7 +7,8 @@
 #include "platform/file.h"
 
 // A file written through a temporary file beside its target, which replaces
-// the target only when complete: a reader never sees it half written. The
+// the target only when complete and on the disk: neither a reader nor a
+// crash ever leaves it half written. The
 // temporary file's name is unique in the process, so that several threads may
 // write files that end under one name. Dropped without Commit, the temporary
 // file is removed. Methods throw platform::Exception when the system refuses.

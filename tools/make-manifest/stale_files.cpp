@@ -45,12 +45,12 @@ void RemoveEmptyFoldersAbove(const fs::path& outputFolder, const fs::path& locat
   }
 }
 
-}  // namespace
-
-bool RemoveStaleFile(const fs::path& outputFolder, const std::string& manifestPath,
-                     const CachedEntry& published) {
+// The files of a path: its .bz2 unless kept, its .zst and the patches its
+// cache entry lists. True when its .bz2 was removed.
+bool RemovePathFiles(const fs::path& outputFolder, const std::string& manifestPath,
+                     const CachedEntry& published, bool keepBz2) {
   const fs::path location = CompressedLocation(outputFolder, manifestPath);
-  const bool removed = RemoveFile(location);
+  const bool removed = !keepBz2 && RemoveFile(location);
   RemoveFile(ZstdLocation(outputFolder, manifestPath));
   RemovePatchesNotIn(outputFolder, manifestPath, published, nullptr);
   RemoveEmptyFoldersAbove(outputFolder, location);
@@ -63,4 +63,25 @@ void RemoveOutdatedFiles(const fs::path& outputFolder, const std::string& manife
     RemoveFile(ZstdLocation(outputFolder, manifestPath));
   }
   RemovePatchesNotIn(outputFolder, manifestPath, before, &now);
+}
+
+}  // namespace
+
+std::size_t RemoveUnneededFiles(const SiteFormat& site, const BuildCache& published,
+                                const BuildCache& next,
+                                const std::optional<std::string>& launcherPath) {
+  const fs::path& output = site.outputFolder;
+  std::size_t removed = 0;
+  for (const auto& [path, entry] : published) {
+    const auto now = next.find(path);
+    if (site.objects) {
+      RemovePathFiles(output, path, entry, path == launcherPath);
+      if (now == next.end()) ++removed;
+    } else if (now != next.end()) {
+      RemoveOutdatedFiles(output, path, entry, now->second);
+    } else if (RemovePathFiles(output, path, entry, false)) {
+      ++removed;
+    }
+  }
+  return removed;
 }

@@ -1,19 +1,25 @@
 #pragma once
 
-#include <filesystem>
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "build_cache.h"
+#include "file_publishing.h"
 
-// Removes the files of a manifest path that is no longer published (its
-// .bz2, its .zst and the patches its cache entry lists) and the folders this
-// leaves empty (never the output folder itself). True when its .bz2 file was
-// removed; a file that cannot be removed is reported as a warning.
-bool RemoveStaleFile(const std::filesystem::path& outputFolder, const std::string& manifestPath,
-                     const CachedEntry& published);
-
-// Removes what a path that is still published no longer needs: its .zst when
-// none is published now, and the patches it published before that it does
-// not publish now. Failures are reported as warnings.
-void RemoveOutdatedFiles(const std::filesystem::path& outputFolder, const std::string& manifestPath,
-                         const CachedEntry& before, const CachedEntry& now);
+// Removes, once the new manifest is in place, the files of the previous run
+// (published) that the site no longer needs (next) and the folders this
+// leaves empty (never the output folder itself):
+// - in a path-named site, the files of paths that are gone (their .bz2,
+//   their .zst and their patches), and of the others the .zst when none is
+//   published now and the patches no longer published;
+// - in a static site, every path-named file the previous run may have left
+//   but the launcher's .bz2 (launcherPath), which launchers of earlier
+//   versions update themselves from. Objects are removed by release
+//   (object_sweep.h).
+// Returns how many paths are no longer published (in a path-named site, those
+// whose .bz2 was there to be removed). A file that cannot be removed is
+// reported as a warning.
+std::size_t RemoveUnneededFiles(const SiteFormat& site, const BuildCache& published,
+                                const BuildCache& next,
+                                const std::optional<std::string>& launcherPath);
