@@ -180,6 +180,45 @@ class MakeManifestTest : public ::testing::Test {
     return patches;
   }
 
+  // Every file of the site, relative to the output folder, "/" between folders.
+  std::set<std::string> SiteFiles() const {
+    std::set<std::string> site;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Output(""))) {
+      if (entry.is_regular_file()) {
+        site.insert(fs::relative(entry.path(), Output("")).generic_string());
+      }
+    }
+    return site;
+  }
+
+  // Where a static site keeps a stream of the content with this SHA-256.
+  static std::string ObjectName(const std::string& sha256Hex, const std::string& suffix) {
+    return "objects/" + sha256Hex.substr(0, 2) + "/" + sha256Hex + suffix;
+  }
+  fs::path Object(const std::string& sha256Hex, const std::string& suffix) const {
+    return Output(ObjectName(sha256Hex, suffix));
+  }
+
+  // In a static site, found from the entry's attributes alone: the objects
+  // named by its sha256, the content's digest, are as long as its size and
+  // zsize say and unpack to the content.
+  void ExpectObjectsDescribe(const std::string& manifestPath, const std::string& relative) const {
+    SCOPED_TRACE(relative);
+    const std::string content = ReadFileBytes(Client(relative));
+    const std::string sha256 = Attribute(manifestPath, "sha256").value_or("");
+    EXPECT_EQ(sha256, Sha256Hex(content));
+    const std::string bz2 = ReadFileBytes(Object(sha256, ".bz2"));
+    EXPECT_EQ(Attribute(manifestPath, "size"), std::to_string(bz2.size()));
+    EXPECT_EQ(Bz2Decompress(bz2, content.size() + 1), content);
+    const std::string zst = ReadFileBytes(Object(sha256, ".zst"));
+    EXPECT_EQ(Attribute(manifestPath, "zsize"), std::to_string(zst.size()));
+    EXPECT_EQ(ZstdDecompress(zst, kZstdStreamWindowLog), content);
+  }
+
+  static std::string Sha256Hex(const std::string& content) {
+    return platform::HexText(Sha256Of(content));
+  }
+
   static platform::Sha256Digest Sha256Of(const std::string& content) {
     platform::Sha256 sha256;
     platform::Sha256Digest digest{};
@@ -535,11 +574,7 @@ TEST_F(PatchedPublishing, NoZstdPublishesBz2FilesOnlyAndTakesAwayWhatZstdLeft) {
   const ProgramResult result = Run({"--no-zstd"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_TRUE(result.out.starts_with("2 files, 0 recompressed, 0 removed,")) << result.out;
-  std::set<std::string> site;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Output(""))) {
-    if (entry.is_regular_file()) site.insert(fs::relative(entry.path(), Output("")).string());
-  }
-  EXPECT_EQ(site, (std::set<std::string>{"files.xml", "keep.txt.bz2", "data/big.dat.bz2"}));
+  EXPECT_EQ(SiteFiles(), (std::set<std::string>{"files.xml", "keep.txt.bz2", "data/big.dat.bz2"}));
   const std::string manifest = ReadFileBytes(Output("files.xml"));
   EXPECT_EQ(manifest.find("zsize"), std::string::npos) << manifest;
   EXPECT_EQ(manifest.find("patches"), std::string::npos) << manifest;
@@ -552,6 +587,197 @@ TEST_F(PatchedPublishing, NoZstdPublishesBz2FilesOnlyAndTakesAwayWhatZstdLeft) {
   const ProgramResult zstdAgain = Run();
   EXPECT_TRUE(zstdAgain.out.starts_with("2 files, 2 recompressed,")) << zstdAgain.out;
   ExpectZstdDescribes("keep.txt", "keep.txt");
+}
+
+TEST_F(MakeManifestTest, StaticSiteNamesEveryStreamByItsContent) {
+  const std::vector<std::string> relatives = {"top.txt", "empty.txt", "data/a.dat",
+                                              "data/same.dat"};
+  WriteClientFile("top.txt", "top");
+  WriteClientFile("empty.txt", "");
+  WriteClientFile("data/a.dat", RandomBytes(1, 100000));
+  WriteClientFile("data/same.dat", RandomBytes(1, 100000));
+  WriteClientFile("Launcher.exe", "launcher program");
+
+  const ProgramResult result =
+      Run({"--static", "--launcher", Client("Launcher.exe").string(), "--allow-unconfigured"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(ReadFileBytes(Output("files.xml")).find("\n<files objects=\"objects/\">\n"),
+            std::string::npos);
+  for (const std::string& relative : relatives)
+    ExpectObjectsDescribe(ManifestPath(relative), relative);
+  ExpectObjectsDescribe("Launcher.exe", "Launcher.exe");
+  // Launchers of today read the same manifest, and update themselves from
+  // the launcher's .bz2 under its own name: the bytes of its object.
+  ReadManifest();
+  ExpectDescribes(self_, "Launcher.exe");
+  const std::string launcherSha256 = Sha256Hex("launcher program");
+  EXPECT_EQ(ReadFileBytes(Output("Launcher.exe.bz2")),
+            ReadFileBytes(Object(launcherSha256, ".bz2")));
+  // One pair of objects per content, whichever paths hold it; nothing else.
+  std::set<std::string> expected = {"files.xml", "Launcher.exe.bz2"};
+  for (const std::string& content : {std::string("top"), std::string(), RandomBytes(1, 100000),
+                                     std::string("launcher program")}) {
+    expected.insert(ObjectName(Sha256Hex(content), ".bz2"));
+    expected.insert(ObjectName(Sha256Hex(content), ".zst"));
+  }
+  EXPECT_EQ(SiteFiles(), expected);
+}
+
+// A cache in front of the site may hold any object it served, so the bytes
+// under an object's name never change, even when make-manifest would make
+// others (an earlier version, other settings) or the content comes back.
+TEST_F(MakeManifestTest, ObjectThatExistsIsNeverWrittenAgain) {
+  std::string content;
+  for (int line = 0; line < 5000; ++line) content += "line " + std::to_string(line * line) + "\n";
+  const std::string sha256 = Sha256Hex(content);
+  // A frame without the checksum make-manifest writes: other bytes, for sure.
+  const std::string earlierZst = ZstdCompress(content);
+  folder_.Write("out/" + ObjectName(sha256, ".zst"), earlierZst);
+  const ino_t zstInode = Inode(Object(sha256, ".zst"));
+  WriteClientFile("a.txt", content);
+
+  ASSERT_EQ(Run({"--static"}).exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(Object(sha256, ".zst")), earlierZst);
+  EXPECT_EQ(Inode(Object(sha256, ".zst")), zstInode);
+  EXPECT_EQ(Attribute("a.txt", "zsize"), std::to_string(earlierZst.size()));
+  ExpectObjectsDescribe("a.txt", "a.txt");
+
+  // Changed, then back to the content published before.
+  const ino_t bz2Inode = Inode(Object(sha256, ".bz2"));
+  WriteClientFile("a.txt", "other", 1'700'000'100);
+  ASSERT_EQ(Run({"--static"}).exitCode, 0);
+  WriteClientFile("a.txt", content, 1'700'000'200);
+  ASSERT_EQ(Run({"--static"}).exitCode, 0);
+  EXPECT_EQ(Inode(Object(sha256, ".bz2")), bz2Inode);
+  EXPECT_EQ(Inode(Object(sha256, ".zst")), zstInode);
+  ExpectObjectsDescribe("a.txt", "a.txt");
+}
+
+struct KeptReleases {
+  const char* name;
+  std::vector<std::string> options;
+  int kept;
+};
+
+void PrintTo(const KeptReleases& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ReleasesKept : public MakeManifestTest, public testing::WithParamInterface<KeptReleases> {};
+
+// A launcher that fetched one of the last files.xml a moment ago still finds
+// the objects it names; older objects go, and the folders they leave empty.
+TEST_P(ReleasesKept, ObjectsStayWhileOneOfTheLastReleasesNamesThem) {
+  std::vector<std::string> options = GetParam().options;
+  options.emplace_back("--static");
+  std::vector<std::string> sha256s;
+  for (int release = 0; release < 5; ++release) {
+    SCOPED_TRACE("release " + std::to_string(release));
+    const std::string content = "content of release " + std::to_string(release);
+    WriteClientFile("a.txt", content, 1'700'000'000 + release);
+    // What an interrupted run may leave.
+    const std::string leftover = ObjectName(Sha256Hex("interrupted"), ".bz2.tmp3");
+    folder_.Write("out/" + leftover, "half");
+    ASSERT_EQ(Run(options).exitCode, 0);
+    sha256s.push_back(Sha256Hex(content));
+
+    std::set<std::string> expected = {"files.xml"};
+    for (int older = std::max(0, release - GetParam().kept + 1); older <= release; ++older) {
+      expected.insert(ObjectName(sha256s[older], ".bz2"));
+      expected.insert(ObjectName(sha256s[older], ".zst"));
+    }
+    // The first static run has no earlier releases to weigh, so it removes nothing.
+    if (release == 0) expected.insert(leftover);
+    EXPECT_EQ(SiteFiles(), expected);
+    for (const fs::directory_entry& folder : fs::directory_iterator(Output("objects"))) {
+      EXPECT_FALSE(fs::is_empty(folder.path())) << folder.path();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ReleasesKept,
+                         testing::Values(KeptReleases{"One", {"--keep-releases", "1"}, 1},
+                                         KeptReleases{"Two", {"--keep-releases", "2"}, 2},
+                                         KeptReleases{"ThreeByDefault", {}, 3}),
+                         [](const testing::TestParamInfo<KeptReleases>& info) {
+                           return info.param.name;
+                         });
+
+// Without its record of the earlier releases make-manifest cannot tell which
+// objects a launcher may still need: it removes none in that run.
+TEST_F(MakeManifestTest, ObjectsOfReleasesNoLongerRecordedStayOneRunMore) {
+  const std::vector<std::string> options = {"--static", "--keep-releases", "1"};
+  WriteClientFile("a.txt", "first");
+  ASSERT_EQ(Run(options).exitCode, 0);
+  fs::remove_all(folder_ / "state");
+  WriteClientFile("a.txt", "second", 1'700'000'100);
+  ASSERT_EQ(Run(options).exitCode, 0);
+  EXPECT_TRUE(fs::exists(Object(Sha256Hex("first"), ".bz2")));
+
+  WriteClientFile("a.txt", "third", 1'700'000'200);
+  ASSERT_EQ(Run(options).exitCode, 0);
+  EXPECT_EQ(SiteFiles(), (std::set<std::string>{"files.xml", ObjectName(Sha256Hex("third"), ".bz2"),
+                                                ObjectName(Sha256Hex("third"), ".zst")}));
+}
+
+TEST_F(PatchedPublishing, StaticSitePublishesPatchesAsObjectsOfTheNewContent) {
+  const std::vector<std::string> v = LargeFileVersions(3);
+  Publish(v[0], 1'700'000'000, {"--static"});
+  Publish(v[1], 1'700'000'100, {"--static"});
+  Publish(v[2], 1'700'000'200, {"--static"});
+  ExpectObjectsDescribe(kLargePath, kLarge);
+  const std::vector<std::string> listed = Patches(kLargePath);
+  const std::vector<std::string> older = {v[1], v[0]};  // newest first
+  ASSERT_EQ(listed.size(), older.size());
+  for (std::size_t i = 0; i < older.size(); ++i) {
+    const std::string oldMd5 = Md5Hex(older[i]);
+    const std::string patch = ReadFileBytes(Object(Sha256Hex(v[2]), "." + oldMd5 + ".zpatch"));
+    EXPECT_EQ(listed[i], oldMd5 + ":" + std::to_string(patch.size()));
+    EXPECT_EQ(ZstdDecompress(patch, kZstdPatchWindowLogMax, older[i]), v[2]);
+  }
+  EXPECT_FALSE(fs::exists(Output("data")));
+}
+
+// Either way, the files of the earlier layout go once no launcher can need
+// them: the path-named ones at once (but the launcher's .bz2), the objects
+// when no release kept names them any more.
+TEST_F(PatchedPublishing, SiteSwitchesBetweenPathNamedAndStatic) {
+  WriteClientFile("Launcher.exe", "launcher program");
+  const std::vector<std::string> pathNamed = {"--launcher", Client("Launcher.exe").string(),
+                                              "--allow-unconfigured", "--keep-releases", "2"};
+  std::vector<std::string> objects = pathNamed;
+  objects.emplace_back("--static");
+  const std::vector<std::string> v = LargeFileVersions(2);
+  Publish(v[0], 1'700'000'000, pathNamed);
+  Publish(v[1], 1'700'000'100, pathNamed);
+  ExpectPatchesFrom({v[0]});
+
+  Publish(v[1], 1'700'000'100, objects);
+  std::set<std::string> outsideObjects;
+  for (const std::string& name : SiteFiles()) {
+    if (!name.starts_with("objects/")) outsideObjects.insert(name);
+  }
+  EXPECT_EQ(outsideObjects, (std::set<std::string>{"files.xml", "Launcher.exe.bz2"}));
+  ExpectObjectsDescribe(kLargePath, kLarge);
+  ExpectObjectsDescribe("Launcher.exe", "Launcher.exe");
+  const std::string patch = "." + Md5Hex(v[0]) + ".zpatch";
+  EXPECT_EQ(
+      Patches(kLargePath),
+      std::vector<std::string>{Md5Hex(v[0]) + ":" +
+                               std::to_string(fs::file_size(Object(Sha256Hex(v[1]), patch)))});
+
+  Publish(v[1], 1'700'000'100, pathNamed);
+  EXPECT_EQ(ReadFileBytes(Output("files.xml")).find("objects="), std::string::npos);
+  ExpectPatchesFrom({v[0]});
+  ExpectZstdDescribes(kLargePath, kLarge);
+  ReadManifest();
+  ExpectDescribes(Entry(kLargePath), kLarge);
+  ExpectDescribes(self_, "Launcher.exe");
+  EXPECT_TRUE(
+      fs::exists(Object(Sha256Hex(v[1]), patch)));  // the static release is among the last two
+
+  Publish(v[1], 1'700'000'100, pathNamed);
+  EXPECT_FALSE(fs::exists(Output("objects")));
 }
 
 TEST_F(MakeManifestTest, OutputFolderInsideTheClientFolderIsRefused) {
@@ -637,6 +863,23 @@ TEST_F(SignedPublishing, SignedReleaseVerifiesWithMinisignAndItsNumberOnlyGrows)
   // An unsigned release takes the stale signature away.
   ASSERT_EQ(Run().exitCode, 0);
   EXPECT_FALSE(fs::exists(Output("files.xml.minisig")));
+}
+
+TEST_F(SignedPublishing, SignedStaticReleaseVerifiesWithMinisign) {
+  Configure({"--public-key", GenerateKey("op")});
+  const std::vector<std::string> options = {"--static", "--launcher", launcher_.string(), "--sign",
+                                            (folder_ / "op.sec").string()};
+  ASSERT_EQ(Run(options).exitCode, 0);
+  WriteClientFile("data/a.dat", "changed", 1'700'000'100);
+  const ProgramResult second = Run(options);
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_TRUE(second.out.ends_with("signed release 2\n")) << second.out;
+  const ProgramResult verified = Minisign("op.pub");
+  EXPECT_EQ(verified.exitCode, 0) << verified.err;
+  for (const std::string& name : SiteFiles()) {
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+  }
+  ExpectObjectsDescribe("data\\a.dat", "data/a.dat");
 }
 
 TEST_F(SignedPublishing, LaunchersThatWouldLockPlayersOutAreRefusedBeforeAnythingIsWritten) {
@@ -732,7 +975,12 @@ TEST_F(SignedPublishing, CacheLeftInThePublishedFolderIsMovedOutAndKeepsItsWork)
 TEST_F(SignedPublishing, HelpAndKeyGenerationNeedNoFolders) {
   const ProgramResult help = RunProgram({BuiltProgram("make-manifest"), "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("--sign SECRET_KEY"), std::string::npos);
+  for (const char* option : {"--sign SECRET_KEY", "--static", "--keep-releases N"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const ProgramResult noRelease = Run({"--keep-releases", "0"});
+  EXPECT_EQ(noRelease.exitCode, 2);
+  EXPECT_NE(noRelease.err.find("--keep-releases needs a number above 0"), std::string::npos);
   GenerateKey("twice");
   const ProgramResult again =
       RunProgram({BuiltProgram("make-manifest"), "--generate-key", (folder_ / "twice").string()});

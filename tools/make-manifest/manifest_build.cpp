@@ -114,8 +114,8 @@ std::vector<CachedEntry> PublishPathNamed(const std::vector<const SourceFile*>& 
     site.store->Create();
   }
   std::vector<CachedEntry> entries(changed.size());
-  std::vector<std::uint64_t> sizes;
-  for (const SourceFile* file : changed) sizes.push_back(file->size);
+  std::vector<std::uint64_t> sizes(changed.size());
+  std::ranges::transform(changed, sizes.begin(), [](const SourceFile* file) { return file->size; });
   CompressBySize(sizes, jobs, [&](std::size_t i, unsigned workers) {
     const auto previous = published.find(changed[i]->manifestPath);
     entries[i] = PublishChangedFile(
