@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/manifest/manifest.h"
@@ -19,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ManifestSet manifest;
   File self;
+  std::string objects;
   try {
-    ParseManifest(std::string_view(reinterpret_cast<const char*>(data), size), manifest, self);
+    ParseManifest(std::string_view(reinterpret_cast<const char*>(data), size), manifest, self,
+                  objects);
   } catch (const platform::Exception&) {
     // An invalid digest or timestamp: the documented refusal.
   }

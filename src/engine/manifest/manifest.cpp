@@ -120,9 +120,40 @@ void ReportClash(const PathClash& clash) {
                 u"\" and \"" + clash.second + u"\"");
 }
 
+// A static site's objects folder: names of letters, digits, ".", "-" and "_"
+// with "/" after each, none of them "." or "..", so that it stays beneath the
+// base address whatever the server makes of it.
+bool IsObjectsFolder(std::string_view folder) {
+  if (folder.empty() || folder.back() != '/') return false;
+  while (!folder.empty()) {
+    const std::size_t slash = folder.find('/');
+    const std::string_view name = folder.substr(0, slash);
+    if (name.empty() || name == "." || name == "..") return false;
+    for (const char c : name) {
+      const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                         (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+      if (!plain) return false;
+    }
+    folder.remove_prefix(slash + 1);
+  }
+  return true;
+}
+
+// Every entry of a static site is found by its SHA-256.
+bool RefuseWithoutSha256(const File& entry) {
+  if (entry.sha256) return false;
+  ReportInvalid(u"Invalid entry (no SHA-256 on a static site): " + entry.path);
+  return true;
+}
+
 }  // namespace
 
 bool ParseManifest(std::string_view body, ManifestSet& manifest, File& self) {
+  std::string objects;
+  return ParseManifest(body, manifest, self, objects);
+}
+
+bool ParseManifest(std::string_view body, ManifestSet& manifest, File& self, std::string& objects) {
   const std::string text = ManifestText(body);
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
@@ -139,11 +170,20 @@ bool ParseManifest(std::string_view body, ManifestSet& manifest, File& self) {
     return false;
   }
 
+  const pugi::xml_attribute objectsAttribute = document.document_element().attribute("objects");
+  const std::string newObjects = objectsAttribute ? objectsAttribute.value() : "";
+  const bool isStatic = static_cast<bool>(objectsAttribute);
+  if (isStatic && !IsObjectsFolder(newObjects)) {
+    ReportInvalid(u"Invalid objects folder: " + FromUtf8(newObjects));
+    return false;
+  }
+
   pugi::xml_node node = document.document_element().first_child();
   File newSelf;
   if (node && IsNamed(node, "self")) {
     newSelf = ReadSelf(node);
     if (RefuseInvalidPath(newSelf)) return false;
+    if (isStatic && RefuseWithoutSha256(newSelf)) return false;
     if (newSelf.size < -1) {  // -1 stands for an absent size
       ReportInvalid(u"Invalid size (negative): " + newSelf.path);
       return false;
@@ -157,6 +197,7 @@ bool ParseManifest(std::string_view body, ManifestSet& manifest, File& self) {
   for (; node; node = node.next_sibling()) {
     File entry = ReadEntry(node);
     if (RefuseInvalidPath(entry)) return false;
+    if (isStatic && RefuseWithoutSha256(entry)) return false;
     if (entry.size < 0 || entry.zsize < 0) {
       ReportInvalid(u"Invalid size (negative): " + entry.path);
       return false;
@@ -181,5 +222,6 @@ bool ParseManifest(std::string_view body, ManifestSet& manifest, File& self) {
   // has been accepted.
   self = std::move(newSelf);
   manifest.swap(accepted);
+  objects = newObjects;
   return true;
 }

@@ -255,6 +255,26 @@ TEST(ParseManifest, ReadsTheZstdSizeAndThePatchesOnOffer) {
   EXPECT_TRUE(b.patches.empty());
 }
 
+// A static site names its objects folder on the root; a site under paths
+// names none.
+TEST(ParseManifest, ReadsTheObjectsFolderOfAStaticSite) {
+  const std::string entry =
+      R"(<file path="a" hash="00112233445566778899aabbccddeeff" size="1" sha256=")" +
+      std::string(64, 'a') + R"("/>)";
+  struct Case {
+    std::string root;
+    std::string objects;
+  };
+  for (const Case& c : {Case{"<files>", ""}, Case{R"(<files objects="objects/">)", "objects/"},
+                        Case{R"(<files objects="cdn/v-2_x.y/">)", "cdn/v-2_x.y/"}}) {
+    ManifestSet manifest;
+    File self;
+    std::string objects = "left from before";
+    ASSERT_TRUE(ParseManifest(c.root + entry + "</files>", manifest, self, objects)) << c.root;
+    EXPECT_EQ(objects, c.objects);
+  }
+}
+
 struct EncodedCase {
   const char* name;
   std::string body;
@@ -354,9 +374,32 @@ RefusedCase OutsidePath(const char* name, const std::string& path) {
   return InvalidPath(name, path, "outside the client folder");
 }
 
+RefusedCase ObjectsFolder(const char* name, const std::string& folder) {
+  return {name, "<files objects=\"" + folder + "\"/>",
+          "Error in XML file!: Invalid objects folder: " + folder};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Manifests, RefusedManifest,
     testing::Values(
+        // The objects folder stays beneath the base address, whatever the
+        // server makes of it, and every entry of a static site is found by
+        // its SHA-256.
+        ObjectsFolder("ObjectsFolderWithAParentStep", "objects/../../"),
+        ObjectsFolder("ObjectsFolderFromTheServersRoot", "/objects/"),
+        ObjectsFolder("ObjectsFolderOnAnotherServer", "https://example.com/objects/"),
+        ObjectsFolder("ObjectsFolderWithoutTheFinalSlash", "objects"),
+        ObjectsFolder("ObjectsFolderWithAnEncodedStep", "%2e%2e/"),
+        ObjectsFolder("EmptyObjectsFolder", ""),
+        RefusedCase{"StaticSiteEntryWithoutSha256", R"(<files objects="objects/">
+  <file path="a" hash="00112233445566778899aabbccddeeff" size="1"/>
+</files>)",
+                    "Error in XML file!: Invalid entry (no SHA-256 on a static site): a"},
+        RefusedCase{"StaticSiteSelfWithoutSha256", R"(<files objects="objects/">
+  <self path="Launcher.exe" hash="00112233445566778899aabbccddeeff" size="2"/>
+</files>)",
+                    "Error in XML file!: Invalid entry (no SHA-256 on a static site): "
+                    "Launcher.exe"},
         RefusedCase{"UnclosedStartTag", "<files><file",
                     "Error in XML file!: Error parsing start element tag"},
         RefusedCase{"EmptyBody", "", "Error in XML file!: No document element found"},
