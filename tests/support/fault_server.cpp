@@ -168,8 +168,9 @@ bool FaultServer::Reply(Socket connection, const std::string& request) {
       extra += "Content-Range: bytes " + std::to_string(start) + "-" +
                std::to_string(content.size() - 1) + "/" + std::to_string(content.size()) + "\r\n";
     }
-    SendAll(connection, Header(status, length, extra, keepAlive));
-    SendAll(connection, bytes);
+    // One send: a header sent apart would wait for the client's delayed
+    // acknowledgement before the body could follow (Nagle's algorithm).
+    SendAll(connection, Header(status, length, extra, keepAlive) + std::string(bytes));
     const std::lock_guard guard(lock_);
     bytesSent_[path] += static_cast<long long>(bytes.size());
   };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,11 +26,17 @@ struct SiteFile {
   std::optional<std::string> firstPatch;
 };
 
+// Where a site keeps the streams of its files.
+enum class SiteLayout {
+  Paths,    // <path>.bz2, <path>.zst, <path>.<old md5>.zpatch, and download.php
+  Objects,  // a static site: objects/<2 hex>/<sha256>.bz2 (.zst, .<old md5>.zpatch)
+};
+
 // A web folder as the game server's operator publishes it: files.xml, the
-// .bz2 tree and the batch endpoint download.php.
+// streams and, under paths, the batch endpoint download.php.
 class TestSite {
  public:
-  TestSite();
+  explicit TestSite(SiteLayout layout = SiteLayout::Paths);
 
   const std::filesystem::path& root() const { return folder_.path(); }
   // Adds a file: its .bz2 form in the tree and its entry in the manifest.
@@ -40,6 +47,9 @@ class TestSite {
                std::optional<std::string> hash = std::nullopt);
   // Replaces a published .bz2 form by other bytes (an error page, a cut stream).
   void ReplaceStream(const std::string& path, const std::string& bytes);
+  // The site's name ("/" between folders) of the stream of an added file
+  // in the form that `suffix` names (".bz2", ".zst", ".<old md5>.zpatch").
+  std::string StreamName(const std::string& path, const std::string& suffix) const;
   // Replaces any published file ("/" between folders) by other bytes.
   void ReplaceFile(const std::string& relative, const std::string& bytes);
   void RemoveFile(const std::string& relative);
@@ -47,7 +57,13 @@ class TestSite {
   void Publish() const;
 
  private:
+  // Writes a stream of `content` in the form `suffix` names.
+  void WriteStream(const std::string& path, const std::string& content, const std::string& suffix,
+                   const std::string& bytes);
+
+  SiteLayout layout_;
   TempFolder folder_;
+  std::map<std::string, std::string> sha256s_;  // by path, under SiteLayout::Objects
   std::string self_;
   std::vector<std::string> entries_;
 };

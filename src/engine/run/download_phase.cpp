@@ -14,6 +14,7 @@
 #include "engine/run/fetch/file_write_callback.h"
 #include "engine/run/fetch/large_entries_fetch.h"
 #include "engine/run/fetch/large_entry_fetch.h"
+#include "engine/run/fetch/object_gets.h"
 #include "engine/run/fetch/transfer.h"
 #include "engine/run/fetch_forms.h"
 #include "engine/run/update_run.h"
@@ -211,5 +212,7 @@ bool DownloadFiles(UpdateRun& run, std::vector<File>& list) {
     }
     run.writer.ContinueAt(&list[large]);
   }
+  // A static site has no batch endpoint: every object is one GET.
+  if (!run.objects.empty()) return FetchObjectsByGet(run);
   return FetchInBatches(run, list);
 }

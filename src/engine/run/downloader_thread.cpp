@@ -99,7 +99,9 @@ void TDownloaderThread::Run(UpdateRun& run) {
 
   ManifestSet manifest;
   File self;
-  if (!ParseManifest(run.manifestBuffer, manifest, self)) return EndPhase(run, RunResult::Failed);
+  if (!ParseManifest(run.manifestBuffer, manifest, self, run.objects)) {
+    return EndPhase(run, RunResult::Failed);
+  }
   run.manifestBuffer = std::string();
   if (signedOnly && !RequireSha256(run, manifest, self)) return EndPhase(run, RunResult::Failed);
 

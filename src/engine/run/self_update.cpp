@@ -7,6 +7,7 @@
 
 #include "engine/binding/texts.h"
 #include "engine/binding/window_binding.h"
+#include "engine/run/fetch/entry_address.h"
 #include "engine/run/fetch/entry_fetch.h"
 #include "engine/run/fetch/transfer.h"
 #include "engine/run/file_md5.h"
@@ -79,9 +80,12 @@ SelfUpdateOutcome SelfUpdate(UpdateRun& run, const File& self) {
   run.bytesToReceive = self.size;
 
   CURL* curl = run.transfer.get();
+  // A static site keeps the launcher's stream as an object like any other.
   run.requestAddress =
-      platform::ToAnsi(run.settings.baseAddress) +
-      PercentEncode(curl, platform::ToAnsi(platform::WithSlashes(self.path) + u".bz2"));
+      run.objects.empty()
+          ? platform::ToAnsi(run.settings.baseAddress) +
+                PercentEncode(curl, platform::ToAnsi(platform::WithSlashes(self.path) + u".bz2"))
+          : EntryAddress(run, curl, self);
   run.transferStart = platform::QueryCounter();
   TransferResult failure;
   const bool fetched = FetchEntry(run, curl, run.requestAddress, failure);

@@ -36,6 +36,9 @@ struct UpdateRun {
   platform::RootFolder root;
 
   std::string manifestBuffer;  // body of files.xml
+  // A static site's objects folder (relative to the base address, ending
+  // with "/"), from the manifest; empty when the site publishes under paths.
+  std::string objects;
   bool manifestTooLarge = false;
   std::string requestAddress;  // address of the current request
   std::int64_t transferStart = 0;

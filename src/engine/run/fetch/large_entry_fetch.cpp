@@ -5,8 +5,8 @@
 #include <array>
 #include <cctype>
 
-#include "engine/manifest/text_conversion.h"
 #include "engine/run/download_phase.h"
+#include "engine/run/fetch/entry_address.h"
 #include "engine/run/fetch/entry_fetch.h"
 #include "engine/run/fetch/file_write_callback.h"
 #include "engine/run/update_run.h"
@@ -130,9 +130,7 @@ LargeEntryFetch::LargeEntryFetch(UpdateRun& run, File& entry, bool first, bool& 
       savedPath_(SavedPath(entry)) {
   writer_.StartAlone(&entry, first, run.LauncherFileName());
   if (!handle_) return;
-  address_ = platform::ToAnsi(run.settings.baseAddress) +
-             PercentEncodePath(handle_.get(), ToUtf8(platform::WithSlashes(entry.path))) +
-             entry.FetchSuffix();
+  address_ = EntryAddress(run, handle_.get(), entry);
 }
 
 std::string LargeEntryFetch::Validator() const {
