@@ -29,7 +29,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     const bool takesValue = argument == "--game-path" || argument == "--dir" ||
                             argument == "--connect-timeout" || argument == "--stall-timeout" ||
                             argument == "--public-key" || argument == "--decode-workers" ||
-                            argument == "--connections";
+                            argument == "--connections" || argument == "--ca-file";
     if (takesValue && i + 1 >= arguments.size()) {
       error = argument + " needs a value";
       return std::nullopt;
@@ -74,6 +74,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       line.gamePath = arguments[++i];
     } else if (argument == "--dir") {
       line.clientRoot = arguments[++i];
+    } else if (argument == "--ca-file") {
+      line.caFile = arguments[++i];
+      if (line.caFile.empty()) {
+        error = "--ca-file needs a file";
+        return std::nullopt;
+      }
     } else if (argument == "--public-key") {
       // An empty key must not quietly turn the signature check off.
       const std::string& key = arguments[++i];

@@ -9,7 +9,7 @@
 // update-cli [--full] [--game-path REL] [--dir CLIENT_ROOT]
 //            [--connect-timeout SECONDS] [--stall-timeout SECONDS]
 //            [--decode-workers N] [--connections N] [--public-key KEY]...
-//            BASE_ADDRESS
+//            [--ca-file FILE] BASE_ADDRESS
 // update-cli --help
 struct CommandLine {
   bool help = false;
@@ -19,6 +19,7 @@ struct CommandLine {
   unsigned decodeWorkers = 0;  // 0: one per processor
   unsigned connections = kDefaultConnections;
   std::string publicKeys;  // every --public-key, blank-separated
+  std::string caFile;      // empty: the system's certificate store
   std::string gamePath = "game";
   std::string clientRoot = ".";
   std::string baseAddress;
@@ -28,7 +29,7 @@ constexpr const char* kUsage =
     "usage: update-cli [--full] [--game-path REL] [--dir CLIENT_ROOT]\n"
     "                  [--connect-timeout SECONDS] [--stall-timeout SECONDS]\n"
     "                  [--decode-workers N] [--connections N] [--public-key KEY]...\n"
-    "                  BASE_ADDRESS\n"
+    "                  [--ca-file FILE] BASE_ADDRESS\n"
     "       update-cli --help\n"
     "\n"
     "  --full                     hash every file instead of trusting timestamps\n"
@@ -41,7 +42,9 @@ constexpr const char* kUsage =
     "  --connections N            connections to the server at once, and so large files\n"
     "                             fetched at the same time (1 to 16, default 2)\n"
     "  --public-key KEY           accept only releases signed with this minisign key\n"
-    "                             (\"RW...\"); give it again to accept any of several\n";
+    "                             (\"RW...\"); give it again to accept any of several\n"
+    "  --ca-file FILE             trust the HTTPS server only through these certificates\n"
+    "                             (PEM) instead of the system's store\n";
 
 // The parsed command line, or nothing (with the reason in `error`).
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,

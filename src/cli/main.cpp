@@ -57,6 +57,12 @@ int main(int argc, char** argv) {
     return Fail("no such folder: " + line->clientRoot);
   }
 
+  if (!line->caFile.empty() &&
+      !std::filesystem::is_regular_file(std::u8string(line->caFile.begin(), line->caFile.end()),
+                                        ignored)) {
+    return Fail("no such file: " + line->caFile);
+  }
+
   // The status texts come from the string table carried by this executable.
   Texts texts;
   const platform::ResourceArchive& resources = platform::ResourceArchive::Own();
@@ -75,6 +81,7 @@ int main(int argc, char** argv) {
   settings.publicKeys = line->publicKeys;
   settings.decodeWorkers = line->decodeWorkers;
   settings.connections = line->connections;
+  settings.caFile = line->caFile;
 
   double storedTimestamp = 0.0;
   try {

@@ -31,6 +31,9 @@ struct DownloadSettings {
   const Texts* texts = nullptr;      // owned by the window; read one text at a time
   bool skipPeerVerification = false;
   bool skipHostVerification = false;
+  // Certificates (PEM) that the server's must lead to, in place of the
+  // system's store; empty: the system's store. UTF-8.
+  std::string caFile;
 
   // The launcher's folder: entry paths and data.dat resolve against it.
   std::filesystem::path clientRoot;

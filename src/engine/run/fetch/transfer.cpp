@@ -27,6 +27,9 @@ void SetUpTransfer(UpdateRun& run, void* curl, const std::string& address, Write
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write);
   if (run.settings.skipPeerVerification) curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
   if (run.settings.skipHostVerification) curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+  if (!run.settings.caFile.empty()) {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, run.settings.caFile.c_str());
+  }
   // A connection that does not open in time, or a reply that brings no byte
   // for the stall limit, breaks the transfer instead of waiting for ever.
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
