@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/signing/minisign_sign.h"
+#include "support/fault_server.h"
 #include "support/php_server.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
@@ -51,13 +52,16 @@ class UpdateCliSigned : public ::testing::Test {
   }
 
   ProgramResult Update(const std::vector<std::string>& keys) const {
+    return UpdateFrom(server_->BaseAddress(), keys);
+  }
+  ProgramResult UpdateFrom(const std::string& address, const std::vector<std::string>& keys) const {
     std::vector<std::string> argv = {BuiltProgram("update-cli"), "--dir", player_.path().string(),
                                      "--game-path", "game/start-game"};
     for (const std::string& key : keys) {
       argv.push_back("--public-key");
       argv.push_back(key);
     }
-    argv.push_back(server_->BaseAddress());
+    argv.push_back(address);
     return RunProgram(argv);
   }
   ProgramResult Update() const { return Update({publicKey_}); }
@@ -198,6 +202,30 @@ TEST_F(UpdateCliSigned, OlderReleaseReplayedAfterANewerOneIsRefused) {
   ExpectRefused(Update(),
                 "Release 1 is older than release 2, which this client has already accepted");
   EXPECT_EQ(ReadFileBytes(player_.path() / "readme.txt"), "welcome to release 2\n");
+}
+
+// A run that fetched files.xml just before a publication and its signature
+// just after holds two releases' files: both are fetched again, and the new
+// release is accepted.
+TEST_F(UpdateCliSigned, ASignatureOfAnotherReleaseIsFetchedAgainWithTheManifest) {
+  Publish();
+  const std::string earlierSignature = ReadFileBytes(site_.path() / "files.xml.minisig");
+  game_.Write("readme.txt", "welcome to release 2\n");
+  Publish();
+  // The player has release 2's files already: the run fetches nothing but
+  // the two files of the release (this server serves GET requests only).
+  fs::copy(game_.path(), player_.path(), fs::copy_options::recursive);
+  FaultServer server(site_.path());
+  server.Break("files.xml.minisig",
+               {.fault = Fault::Status, .times = 1, .status = 200, .body = earlierSignature});
+
+  const ProgramResult run = UpdateFrom(server.BaseAddress(), {publicKey_});
+
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(AcceptedRelease(), "2\n");
+  EXPECT_EQ(server.Requests("files.xml"), 2);
+  EXPECT_EQ(server.Requests("files.xml.minisig"), 2);
 }
 
 TEST_F(UpdateCliSigned, FileSwappedOnTheServerFailsItsDigestsAndIsNotMovedIntoPlace) {

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/binding/texts.h"
 #include "engine/binding/window_binding.h"
 #include "engine/run/fetch/transfer.h"
+#include "engine/run/manifest_phase.h"
 #include "engine/run/state_file.h"
 #include "engine/run/update_run.h"
 #include "engine/signing/public_keys.h"
@@ -20,6 +22,7 @@ namespace {
 
 constexpr char16_t kRefusedCaption[] = u"Release refused";
 constexpr long kHttpOk = 200;
+constexpr std::chrono::seconds kPublicationPause{1};
 
 bool Refuse(UpdateRun& run, const std::u16string& problem) {
   run.SetStatus(text_id::kCouldNotUpdate);
@@ -65,12 +68,20 @@ bool AcceptSignedRelease(UpdateRun& run) {
   const auto keys = ParsePublicKeyList(run.settings.publicKeys);
   if (!keys) return Refuse(run, u"The launcher's public key is not a minisign public key");
 
-  const std::optional<std::string> signature = FetchSignature(run);
   const std::filesystem::path releaseFile =
       ReleaseStatePath(StateFilePath({}, run.settings.gamePath));
   const std::uint64_t accepted = ReadAcceptedRelease(run.root, releaseFile);
-  const ReleaseVerdict verdict =
-      CheckSignedRelease(*keys, run.manifestBuffer, signature, accepted, UnixNow());
+  ReleaseVerdict verdict =
+      CheckSignedRelease(*keys, run.manifestBuffer, FetchSignature(run), accepted, UnixNow());
+  // files.xml and its signature are two requests: fetched on either side of
+  // a publication, they belong to two releases. Both are fetched once more,
+  // after a pause far longer than a publication's two renames.
+  if (verdict.otherBytes) {
+    std::this_thread::sleep_for(kPublicationPause);
+    if (!FetchManifest(run)) return false;
+    verdict =
+        CheckSignedRelease(*keys, run.manifestBuffer, FetchSignature(run), accepted, UnixNow());
+  }
   if (!verdict.release) return Refuse(run, platform::Utf8ToUtf16(verdict.problem));
 
   if (*verdict.release > accepted) WriteAcceptedRelease(run.root, releaseFile, *verdict.release);

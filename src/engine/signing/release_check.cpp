@@ -54,8 +54,11 @@ ReleaseVerdict CheckSignedRelease(std::span<const MinisignPublicKey> keys,
                     "); this launcher accepts " + KeyIdList(keys));
     case SignatureCheck::LegacyForm:
       return Refuse("files.xml.minisig has the legacy form; sign with minisign's default form");
-    case SignatureCheck::BadSignature:
-      return Refuse("The signature of files.xml is not valid");
+    case SignatureCheck::BadSignature: {
+      ReleaseVerdict verdict = Refuse("The signature of files.xml is not valid");
+      verdict.otherBytes = true;
+      return verdict;
+    }
     case SignatureCheck::BadTrustedComment:
       return Refuse("The signature of the trusted comment is not valid");
   }

@@ -13,6 +13,10 @@
 struct ReleaseVerdict {
   std::optional<std::uint64_t> release;  // set when the release is accepted
   std::string problem;                   // why it was refused, for the user
+  // A signature by an accepted key, but over other bytes: most likely the
+  // signature of the release published just before or after this files.xml
+  // (the two files were fetched on either side of a publication).
+  bool otherBytes = false;
 };
 
 // signatureText is the body of files.xml.minisig, nothing when it could not
