@@ -279,12 +279,14 @@ BuildSummary BuildManifest(const BuildSettings& settings) {
     signature = SignRelease(*signingKey, manifest, state.lastRelease, settings.expiresDays);
     summary.release = state.lastRelease;
   }
+  const std::optional<ObjectNames> keptObjects =
+      RecordRelease(site, next, releaseRecord, settings.releasesKept);
   // The new manifest goes live before the files it no longer names disappear.
   PublishManifest(output, manifest, signature);
   summary.removed = RemoveUnneededFiles(site, published, next, launcherPath);
   WriteBuildCache(settings.cacheFile, state);
   store.KeepOnly(KeptContents(next, site));
-  KeepObjectsOfLastReleases(site, next, releaseRecord, settings.releasesKept);
+  if (keptObjects) RemoveObjectsNotKept(site, *keptObjects, releaseRecord);
 
   summary.files = next.size();
   summary.recompressed = changed.size();

@@ -50,40 +50,41 @@ std::vector<fs::path> Listing(const fs::path& folder) {
   return entries;
 }
 
-void RemoveUnreferenced(const fs::path& objects, const ObjectNames& referenced) {
-  for (const fs::path& folder : Listing(objects)) {
-    const std::string folderName = folder.filename().string();
-    if (!IsObjectFolderName(folderName)) continue;
-    for (const fs::path& file : Listing(folder)) {
-      const std::string name = file.filename().string();
-      if (IsObjectName(folderName, name) && !referenced.contains(folderName + "/" + name)) {
-        Remove(file);
-      }
-    }
-    RemoveIfEmpty(folder);
-  }
-  RemoveIfEmpty(objects);
-}
-
 }  // namespace
 
-void KeepObjectsOfLastReleases(const SiteFormat& site, const BuildCache& next,
-                               const fs::path& recordFile, unsigned releasesKept) {
-  const fs::path objects = site.outputFolder / kObjectsFolder;
-  std::error_code error;
-  if (!site.objects && !platform::DirectoryExists(objects)) {
-    fs::remove(recordFile, error);
-    return;
+std::optional<ObjectNames> RecordRelease(const SiteFormat& site, const BuildCache& next,
+                                         const fs::path& recordFile, unsigned releasesKept) {
+  if (!site.objects && !platform::DirectoryExists(site.outputFolder / kObjectsFolder)) {
+    Remove(recordFile);
+    return std::nullopt;
   }
   const std::optional<ReleaseRecord> earlier = ReadReleaseRecord(recordFile);
   ReleaseRecord releases = {site.objects ? ReferencedObjects(next) : ObjectNames()};
   if (earlier) releases.insert(releases.end(), earlier->begin(), earlier->end());
   releases.resize(std::min<std::size_t>(releases.size(), releasesKept));
   WriteReleaseRecord(recordFile, releases);
-  if (!earlier) return;
+  if (!earlier) return std::nullopt;
+  ObjectNames kept;
+  for (const ObjectNames& release : releases) kept.insert(release.begin(), release.end());
+  return kept;
+}
 
-  ObjectNames referenced;
-  for (const ObjectNames& release : releases) referenced.insert(release.begin(), release.end());
-  RemoveUnreferenced(objects, referenced);
-  if (!platform::DirectoryExists(objects)) fs::remove(recordFile, error);
+void RemoveObjectsNotKept(const SiteFormat& site, const ObjectNames& kept,
+                          const fs::path& recordFile) {
+  const fs::path objects = site.outputFolder / kObjectsFolder;
+  if (!platform::DirectoryExists(objects)) {
+    Remove(recordFile);
+    return;
+  }
+  for (const fs::path& folder : Listing(objects)) {
+    const std::string folderName = folder.filename().string();
+    if (!IsObjectFolderName(folderName)) continue;
+    for (const fs::path& file : Listing(folder)) {
+      const std::string name = file.filename().string();
+      if (IsObjectName(folderName, name) && !kept.contains(folderName + "/" + name)) Remove(file);
+    }
+    RemoveIfEmpty(folder);
+  }
+  RemoveIfEmpty(objects);
+  if (!platform::DirectoryExists(objects)) Remove(recordFile);
 }
