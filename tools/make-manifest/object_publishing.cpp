@@ -1,6 +1,8 @@
 #include "object_publishing.h"
 
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "compression_schedule.h"
 #include "file_compressor.h"

@@ -1,6 +1,7 @@
 #include "release_record.h"
 
 #include <fstream>
+#include <system_error>
 
 #include "platform/file.h"
 #include "report.h"
