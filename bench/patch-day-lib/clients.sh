@@ -12,6 +12,7 @@
 
 clients=$work/clients
 client_groups=()  # process groups of running clients
+client_options=() # more options of update-cli (--ca-file)
 
 # The players' folders, empty.
 reset_clients() {
@@ -24,7 +25,7 @@ reset_clients() {
 run_client() {
   local dir=$clients/$1 url=$2 start end status=0
   start=$(date +%s%N)
-  timeout --kill-after=10 "$client_timeout" "$update_cli" --dir "$dir/game" "$url" >"$dir/log" 2>&1 || status=$?
+  timeout --kill-after=10 "$client_timeout" "$update_cli" "${client_options[@]}" --dir "$dir/game" "$url" >"$dir/log" 2>&1 || status=$?
   end=$(date +%s%N)
   echo "$status $(((end - start) / 1000000))" >"$dir/result"
 }

@@ -15,12 +15,14 @@ mkdir -p "$servers/tmp" "$servers/varnish"
 random_port() { echo $((20000 + RANDOM % 40000)); }
 
 # Waits up to 10 s for the URL $2 to answer with the token $3 while the
-# process $1 runs. Fails when it exits or never answers.
+# process $1 runs; more curl options may follow. Fails when the process exits
+# or the URL never answers.
 await_token() {
   local pid=$1 url=$2 token=$3
+  shift 3
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || return 1
-    [[ $(curl -s --max-time 2 "$url" 2>/dev/null) == "$token" ]] && return 0
+    [[ $(curl -s --max-time 2 "$@" "$url" 2>/dev/null) == "$token" ]] && return 0
     sleep 0.1
   done
   return 1
