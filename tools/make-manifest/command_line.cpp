@@ -22,9 +22,10 @@ names is written first, then its signature (with --sign) and then files.xml,
 each replaced in one step; the files of paths that are gone and patches no
 longer listed are removed only after that. What the last run published is
 kept in a cache file outside OUTPUT_FOLDER (see --cache), the versions to
-patch from in the folder <cache file>.versions beside it and the objects of
-the last releases (see --static) in <cache file>.releases; a cache that an
-earlier version left inside OUTPUT_FOLDER is moved there.
+patch from in the folder <cache file>.versions beside it and the names of
+the objects that the last releases use (see --static) in the file <cache
+file>.releases; a cache that an earlier version left inside OUTPUT_FOLDER is
+moved there.
 
 Every entry names the MD5 and the SHA-256 digest of its file. With --sign the
 release is signed: OUTPUT_FOLDER/files.xml.minisig carries a minisign
@@ -60,8 +61,9 @@ Options:
                     launcher is also published under its path, <its name>.bz2,
                     for launchers of earlier versions to update themselves.
                     download.php is not needed. The path-named files of an
-                    earlier run are removed; without --static again, the
-                    objects go as releases that need them do (--keep-releases)
+                    earlier run are removed; run without --static again, and
+                    the objects are removed once no release kept uses them
+                    (see --keep-releases)
   --keep-releases N keep the objects that the last N releases published to
                     OUTPUT_FOLDER reference, the current one included, and
                     remove the others (default: 3, at least 1): a launcher
