@@ -621,6 +621,14 @@ TEST_F(MakeManifestTest, StaticSiteNamesEveryStreamByItsContent) {
     expected.insert(ObjectName(Sha256Hex(content), ".zst"));
   }
   EXPECT_EQ(SiteFiles(), expected);
+
+  // A new launcher: its copy under its name follows.
+  WriteClientFile("Launcher.exe", "launcher program, next version", 1'700'000'100);
+  ASSERT_EQ(Run({"--static", "--launcher", Client("Launcher.exe").string(), "--allow-unconfigured"})
+                .exitCode,
+            0);
+  EXPECT_EQ(ReadFileBytes(Output("Launcher.exe.bz2")),
+            ReadFileBytes(Object(Sha256Hex("launcher program, next version"), ".bz2")));
 }
 
 // A cache in front of the site may hold any object it served, so the bytes
