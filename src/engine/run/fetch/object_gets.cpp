@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 // Replies asked for or waiting for the writer: at most this many compressed
 // bytes (one entry more when a single one is larger) and this many requests.
 constexpr std::int64_t kWindowBytes = std::int64_t{16} << 20;
-constexpr std::size_t kMostRequests = 64;
+constexpr std::size_t kMostRequests = 256;
 // The longest one wait for the network lasts: a due retry starts no later.
 constexpr std::chrono::milliseconds kLongestWait{1'000};
 constexpr long kHttpOk = 200;
@@ -118,6 +118,9 @@ class ObjectGets {
     // The requests started together wait to learn whether they can share the
     // first connection as HTTP/2 streams before opening more.
     curl_easy_setopt(curl, CURLOPT_PIPEWAIT, 1L);
+    // Thousands of short transfers: libcurl sets no SIGPIPE handler around
+    // each (it sends with MSG_NOSIGNAL where the system has it).
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     get.body.clear();
     get.body.reserve(static_cast<std::size_t>(get.entry->FetchSize()));
     get.tooLong = false;
