@@ -1,7 +1,7 @@
 // update-cli against nginx over HTTPS with a certificate authority of the
-// test's own: a static site's objects travel as streams of one HTTP/2
-// connection, and the server is trusted only through the authority the run
-// is given.
+// test's own, serving a static site that make-manifest published: the
+// objects travel as streams of one HTTP/2 connection, and the server is
+// trusted only through the authority the run is given.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include "support/posix/nginx_server.h"
 #include "support/run_program.h"
 #include "support/temp_folder.h"
-#include "support/test_site.h"
 
 namespace {
 
@@ -26,10 +25,12 @@ std::string Content(int n) {
 class UpdateCliHttps : public ::testing::Test {
  protected:
   UpdateCliHttps() {
-    for (int n = 0; n < kFiles; ++n) {
-      site_.Add({.path = "data\\file" + std::to_string(n) + ".txt", .content = Content(n)});
-    }
-    site_.Publish();
+    for (int n = 0; n < kFiles; ++n)
+      client_.Write("data/file" + std::to_string(n) + ".txt", Content(n));
+    const ProgramResult made = RunProgram({BuiltProgram("make-manifest"), "--static", "--cache",
+                                           (state_.path() / "site.cache").string(),
+                                           client_.path().string(), site_.path().string()});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
   }
 
   ProgramResult Update(const std::string& baseAddress, const std::vector<std::string>& options) {
@@ -40,12 +41,14 @@ class UpdateCliHttps : public ::testing::Test {
   }
 
   TestCertificates certificates_;
-  TestSite site_{SiteLayout::Objects};
+  TempFolder client_;
+  TempFolder state_;
+  TempFolder site_;
   TempFolder player_;
 };
 
 TEST_F(UpdateCliHttps, AStaticSiteComesAsStreamsOfOneHttp2Connection) {
-  NginxServer server(site_.root(), certificates_);
+  NginxServer server(site_.path(), certificates_);
 
   const ProgramResult run =
       Update(server.BaseAddress(), {"--ca-file", certificates_.authority.string()});
@@ -68,7 +71,7 @@ TEST_F(UpdateCliHttps, AStaticSiteComesAsStreamsOfOneHttp2Connection) {
 }
 
 TEST_F(UpdateCliHttps, AServerTheTrustedAuthorityDidNotSignIsRefused) {
-  NginxServer server(site_.root(), certificates_);
+  NginxServer server(site_.path(), certificates_);
   const TestCertificates other;
   struct Case {
     const char* name;
