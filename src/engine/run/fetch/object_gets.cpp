@@ -194,19 +194,37 @@ class ObjectGets {
   }
 
   // Hands the replies at the window's front that have arrived to the writer,
-  // in list order. False once the writer refused one (it has reported why,
-  // or the reply was no stream of the entry).
+  // in list order, as one chunk: the progress is reported once for them,
+  // as for a chunk of a batch reply. False once the writer refused one (it
+  // has reported why, or the reply was no stream of the entry).
   bool HandOverArrived() {
-    while (!window_.empty() && window_.front().arrived) {
-      ObjectGet& get = window_.front();
-      const std::size_t length = get.body.size();
-      if (WriteEntryChunk(run_, run_.writer, run_.lastStep, get.body.data(), length) != length) {
-        if (run_.lastStep == StreamStep::NotBzip2) return FailAt(get, "the reply is no stream");
-        run_.FailUpdate(u"");
-        return false;
+    std::size_t count = 0;
+    std::size_t length = 0;
+    for (; count < window_.size() && window_[count].arrived; ++count) {
+      length += window_[count].body.size();
+    }
+    if (count == 0) return true;
+    const char* data = window_.front().body.data();
+    if (count > 1) {
+      chunk_.clear();
+      chunk_.reserve(length);
+      for (std::size_t i = 0; i < count; ++i) chunk_ += window_[i].body;
+      data = chunk_.data();
+    }
+    if (WriteEntryChunk(run_, run_.writer, run_.lastStep, data, length) != length) {
+      const File* refused = run_.writer.Current();
+      const auto handed = window_.begin() + static_cast<std::ptrdiff_t>(count);
+      const auto get = std::find_if(window_.begin(), handed,
+                                    [&](const ObjectGet& g) { return g.entry == refused; });
+      if (run_.lastStep == StreamStep::NotBzip2 && get != handed) {
+        return FailAt(*get, "the reply is no stream");
       }
-      windowBytes_ -= get.entry->FetchSize();
-      spare_.push_back(std::move(get.handle));
+      run_.FailUpdate(u"");
+      return false;
+    }
+    for (; count > 0; --count) {
+      windowBytes_ -= window_.front().entry->FetchSize();
+      spare_.push_back(std::move(window_.front().handle));
       window_.pop_front();
     }
     return true;
@@ -224,6 +242,7 @@ class ObjectGets {
   std::deque<ObjectGet> window_;
   std::int64_t windowBytes_ = 0;
   std::vector<CurlEasyHandle> spare_;
+  std::string chunk_;  // the replies handed over together
 };
 
 }  // namespace
