@@ -29,7 +29,7 @@ error_log $servers/nginx-error.log;
 daemon off;
 events { worker_connections 1024; }
 http {
-    log_format small_files '\$server_port \$status \$body_bytes_sent \$request_method \$server_protocol';
+    log_format small_files '\$server_port \$status \$body_bytes_sent \$request_method \$server_protocol \$connection';
     access_log $servers/access.log small_files;
     client_body_temp_path $servers/tmp/body;
     proxy_temp_path $servers/tmp/proxy;
@@ -135,12 +135,15 @@ cpu_ticks() {
 }
 
 # Lines of nginx's access log so far, and what the lines after the first $1
-# say about the listener on port $2: "requests body-bytes protocols".
+# say about the listener on port $2: "requests body-bytes connections protocols".
 access_lines() { wc -l <"$servers/access.log" 2>/dev/null || echo 0; }
 access_since() {
   tail -n +$(($1 + 1)) "$servers/access.log" | awk -v port="$2" '
-    $1 == port { n++; bytes += $3; protocol[$5] = 1 }
-    END { for (p in protocol) list = list (list ? "," : "") p; printf "%d %d %s\n", n, bytes, (list ? list : "-") }'
+    $1 == port { n++; bytes += $3; protocol[$5] = 1; if (!seen[$6]++) connections++ }
+    END {
+      for (p in protocol) list = list (list ? "," : "") p
+      printf "%d %d %d %s\n", n, bytes, connections, (list ? list : "-")
+    }'
 }
 
 # Requests php -S has logged so far.
