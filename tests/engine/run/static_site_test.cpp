@@ -157,7 +157,7 @@ TEST_F(StaticSite, AnObjectThatCannotServeEndsTheRunAndKeepsTheOldFile) {
       {"shorter", {}, stream.substr(0, stream.size() - 5), ": the reply is shorter than"},
       {"an error page", {}, std::string(stream.size(), '<'), ": the reply is no stream"},
       {"damaged", {}, damaged, "BZ_Error"},
-      {"always broken", FaultRule{.fault = Fault::Reset, .after = 10}, {}, "Connection reset"},
+      {"always cut", FaultRule{.fault = Fault::Cut, .after = 10}, {}, "transfer closed with"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
