@@ -214,7 +214,11 @@ TEST_F(UpdateCliSigned, ASignatureOfAnotherReleaseIsFetchedAgainWithTheManifest)
   Publish();
   // The player has release 2's files already: the run fetches nothing but
   // the two files of the release (this server serves GET requests only).
-  fs::copy(game_.path(), player_.path(), fs::copy_options::recursive);
+  for (const auto& item : fs::recursive_directory_iterator(game_.path())) {
+    if (!item.is_regular_file()) continue;
+    player_.Write(fs::relative(item.path(), game_.path()).generic_string(),
+                  ReadFileBytes(item.path()));
+  }
   FaultServer server(site_.path());
   server.Break("files.xml.minisig",
                {.fault = Fault::Status, .times = 1, .status = 200, .body = earlierSignature});
