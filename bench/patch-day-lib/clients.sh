@@ -109,13 +109,17 @@ client_times() {
     awk '{ t[NR] = $1 } END { printf "%d %d\n", t[int((NR + 1) / 2)], t[NR] }'
 }
 
-# How the players that did not end in step ended: "<exit status>: <last line
-# of the report>", counted, most frequent first.
+# How the players that did not end with exit status 0 ended: "exit <status>:
+# <last line of the report>" (or the time limit that stopped them), counted,
+# most frequent first.
 failure_reports() {
   local i status
   for ((i = 1; i <= client_count; i++)); do
     read -r status _ <"$clients/$i/result"
-    ((status == 0)) && continue
-    echo "exit $status: $(grep -v '^[[:space:]]*$' "$clients/$i/log" | tail -1 | cut -c1-100)"
+    case $status in
+      0) ;;
+      124 | 137) echo "stopped after the time limit of $client_timeout s" ;;
+      *) echo "exit $status: $(grep -v '^[[:space:]]*$' "$clients/$i/log" | tail -1 | cut -c1-100)" ;;
+    esac
   done | sort | uniq -c | sort -rn
 }

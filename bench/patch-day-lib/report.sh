@@ -72,7 +72,7 @@ table_header() {
 # What became of the players of the run $1 that did not end in step.
 run_outcome() {
   local key=$1
-  printf '     %s in step, %s failed with a report, %s with a wrong or missing file%s\n' \
+  printf '     %s in step, %s failed (non-zero exit, no wrong file), %s with a wrong or missing file%s\n' \
     "${in_step[$key]}" "${failed[$key]}" "${wrong[$key]}" "${notes[$key]:+ (${notes[$key]})}"
   [[ -z ${reports[$key]} ]] || sed 's/^/       /' <<<"${reports[$key]}"
 }
