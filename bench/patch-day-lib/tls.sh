@@ -2,8 +2,8 @@
 # The TLS end in front of the cache for bench/patch-day's HTTP/2 mode: a test
 # certificate authority and a certificate for 127.0.0.1 made with openssl, and
 # an nginx of its own with server/nginx-tls-to-cache.conf pointed at Varnish.
-# Sourced after servers.sh; uses $repo, $servers, $cache_port, die and the
-# helpers of servers.sh.
+# Sourced after servers.sh; uses $repo, $servers, $cache_port, $client_count,
+# die and the helpers of servers.sh.
 
 tls=$servers/tls
 tls_pid="" tls_port=""
@@ -37,13 +37,16 @@ write_tls_conf() {
     -e "s|/var/log/nginx/|$tls/logs/|" "$repo/server/nginx-tls-to-cache.conf" >"$site"
   grep -q "127.0.0.1:$tls_port ssl http2" "$site" && grep -q "127.0.0.1:$cache_port;" "$site" &&
     grep -q "$tls/server.key" "$site" || die "server/nginx-tls-to-cache.conf no longer has the lines the bench sets"
+  # Every stream a player opens takes a connection of its own to the cache:
+  # up to 128 per player (http2_max_concurrent_streams) beside the players'.
   cat >"$tls/nginx.conf" <<EOF
 $user_line
 worker_processes 2;
+worker_rlimit_nofile $((client_count * 256 + 2048));
 pid $tls/nginx.pid;
 error_log $tls/logs/error.log;
 daemon off;
-events { worker_connections 1024; }
+events { worker_connections $((client_count * 128 + 1024)); }
 http {
     client_body_temp_path $servers/tmp/tls-body;
     proxy_temp_path $servers/tmp/tls-proxy;
