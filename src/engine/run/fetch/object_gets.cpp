@@ -26,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 // bytes (one entry more when a single one is larger) and this many requests.
 constexpr std::int64_t kWindowBytes = std::int64_t{16} << 20;
 constexpr std::size_t kMostRequests = 256;
+// Replies handed to the writer together are copied into one chunk of at most
+// this many bytes.
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 // The longest one wait for the network lasts: a due retry starts no later.
 constexpr std::chrono::milliseconds kLongestWait{1'000};
 constexpr long kHttpOk = 200;
@@ -194,40 +197,47 @@ class ObjectGets {
   }
 
   // Hands the replies at the window's front that have arrived to the writer,
-  // in list order, as one chunk: the progress is reported once for them,
-  // as for a chunk of a batch reply. False once the writer refused one (it
-  // has reported why, or the reply was no stream of the entry).
+  // in list order, a few together as one chunk of at most kChunkBytes (or
+  // one larger reply alone): the progress is reported once for them, as for
+  // a chunk of a batch reply. False once the writer refused one (it has
+  // reported why, or the reply was no stream of the entry).
   bool HandOverArrived() {
-    std::size_t count = 0;
-    std::size_t length = 0;
-    for (; count < window_.size() && window_[count].arrived; ++count) {
-      length += window_[count].body.size();
-    }
-    if (count == 0) return true;
-    const char* data = window_.front().body.data();
-    if (count > 1) {
-      chunk_.clear();
-      chunk_.reserve(length);
-      for (std::size_t i = 0; i < count; ++i) chunk_ += window_[i].body;
-      data = chunk_.data();
-    }
-    if (WriteEntryChunk(run_, run_.writer, run_.lastStep, data, length) != length) {
-      const File* refused = run_.writer.Current();
-      const auto handed = window_.begin() + static_cast<std::ptrdiff_t>(count);
-      const auto get = std::find_if(window_.begin(), handed,
-                                    [&](const ObjectGet& g) { return g.entry == refused; });
-      if (run_.lastStep == StreamStep::NotBzip2 && get != handed) {
-        return FailAt(*get, "the reply is no stream");
+    while (!window_.empty() && window_.front().arrived) {
+      std::size_t count = 1;
+      std::size_t length = window_.front().body.size();
+      while (count < window_.size() && window_[count].arrived &&
+             length + window_[count].body.size() <= kChunkBytes) {
+        length += window_[count++].body.size();
       }
-      run_.FailUpdate(u"");
-      return false;
-    }
-    for (; count > 0; --count) {
-      windowBytes_ -= window_.front().entry->FetchSize();
-      spare_.push_back(std::move(window_.front().handle));
-      window_.pop_front();
+      const char* data = window_.front().body.data();
+      if (count > 1) {
+        chunk_.clear();
+        for (std::size_t i = 0; i < count; ++i) chunk_ += window_[i].body;
+        data = chunk_.data();
+      }
+      if (WriteEntryChunk(run_, run_.writer, run_.lastStep, data, length) != length) {
+        return Refused(count);
+      }
+      for (; count > 0; --count) {
+        windowBytes_ -= window_.front().entry->FetchSize();
+        spare_.push_back(std::move(window_.front().handle));
+        window_.pop_front();
+      }
     }
     return true;
+  }
+
+  // The writer refused a chunk of the first `count` replies: the phase fails.
+  bool Refused(std::size_t count) {
+    const File* refused = run_.writer.Current();
+    const auto handed = window_.begin() + static_cast<std::ptrdiff_t>(count);
+    const auto get = std::find_if(window_.begin(), handed,
+                                  [&](const ObjectGet& g) { return g.entry == refused; });
+    if (run_.lastStep == StreamStep::NotBzip2 && get != handed) {
+      return FailAt(*get, "the reply is no stream");
+    }
+    run_.FailUpdate(u"");
+    return false;
   }
 
   // Every reply has been handed over: waits for the pool to finish them.
