@@ -2,7 +2,8 @@
 # The servers of bench/small-files, each an instance of its own on 127.0.0.1
 # with its configuration, pid and logs in $work/servers, and the CPU time
 # they use. Sourced after bench/patch-day-lib/servers.sh (PHP-FPM,
-# stop_process, await_token, random_port) and tls.sh (make_test_ca); uses
+# stop_process, await_token, random_port, write_servers_nginx_conf,
+# start_nginx_retrying) and tls.sh (make_test_ca); uses
 # $repo, $work, $site_path, $site_static, die and step from the script.
 #
 # One nginx with three listeners, each a server block that includes
@@ -18,27 +19,9 @@ batch_port="" static_port="" h2_port="" php_port=""
 nginx_token=""
 
 write_nginx_conf() {
-  local user_line=""
-  (($(id -u) == 0)) && user_line="user root;"
-  cp /etc/nginx/fastcgi_params "$servers/fastcgi_params"
-  cat >"$servers/nginx.conf" <<EOF
-$user_line
-worker_processes 2;
-pid $servers/nginx.pid;
-error_log $servers/nginx-error.log;
-daemon off;
-events { worker_connections 1024; }
-http {
-    log_format small_files '\$server_port \$status \$body_bytes_sent \$request_method \$server_protocol \$connection';
-    access_log $servers/access.log small_files;
-    client_body_temp_path $servers/tmp/body;
-    proxy_temp_path $servers/tmp/proxy;
-    fastcgi_temp_path $servers/tmp/fastcgi;
-    uwsgi_temp_path $servers/tmp/uwsgi;
-    scgi_temp_path $servers/tmp/scgi;
-    upstream update_php {
-        server unix:$servers/php-fpm.sock;
-    }
+  # shellcheck disable=SC2016 # nginx's variables
+  write_servers_nginx_conf access.log small_files \
+    '$server_port $status $body_bytes_sent $request_method $server_protocol $connection' <<EOF
     server {
         listen 127.0.0.1:$batch_port;
         root $site_path;
@@ -62,7 +45,6 @@ http {
         location = /small-files-token { access_log off; return 200 "$nginx_token"; }
         include $repo/server/nginx-update-site.conf;
     }
-}
 EOF
 }
 
@@ -70,22 +52,19 @@ EOF
 start_nginx() {
   [[ -s $tls/ca.pem ]] || make_test_ca
   nginx_token=$RANDOM$RANDOM$RANDOM
-  for _ in $(seq 20); do
-    batch_port=$(random_port) static_port=$(random_port) h2_port=$(random_port)
-    write_nginx_conf
-    nginx -e "$servers/nginx-error.log" -c "$servers/nginx.conf" -p "$servers" >>"$servers/nginx.out" 2>&1 &
-    nginx_pid=$!
-    if await_token "$nginx_pid" "http://127.0.0.1:$batch_port/small-files-token" "$nginx_token" &&
-      await_token "$nginx_pid" "http://127.0.0.1:$static_port/small-files-token" "$nginx_token" &&
-      await_token "$nginx_pid" "https://127.0.0.1:$h2_port/small-files-token" "$nginx_token" \
-        --cacert "$tls/ca.pem" --http2; then
-      return 0
-    fi
-    stop_process "$nginx_pid"
-    nginx_pid=""
-  done
-  cat "$servers/nginx.out" "$servers/nginx-error.log" >&2 2>/dev/null || true
-  die "nginx did not start on 127.0.0.1 (logs above)"
+  start_nginx_retrying "$servers" "$servers/nginx-error.log" nginx_pid nginx nginx_new_conf nginx_answers
+}
+
+nginx_new_conf() {
+  batch_port=$(random_port) static_port=$(random_port) h2_port=$(random_port)
+  write_nginx_conf
+}
+
+nginx_answers() {
+  await_token "$1" "http://127.0.0.1:$batch_port/small-files-token" "$nginx_token" &&
+    await_token "$1" "http://127.0.0.1:$static_port/small-files-token" "$nginx_token" &&
+    await_token "$1" "https://127.0.0.1:$h2_port/small-files-token" "$nginx_token" \
+      --cacert "$tls/ca.pem" --http2
 }
 
 # PHP's built-in server (one process, as bench/run uses it) on a free port,

@@ -41,6 +41,57 @@ stop_process() {
   wait "$pid" 2>/dev/null || true
 }
 
+# The main context of the nginx.conf of an nginx of the bench's own: the user
+# root when the bench runs as root, two workers, in the foreground, the pid
+# file $1, the error log $2 and $3 connections a worker; a fourth argument is
+# one more line of it, after worker_processes.
+nginx_conf_main() {
+  local user_line=""
+  (($(id -u) == 0)) && user_line="user root;"
+  echo "$user_line"
+  echo "worker_processes 2;"
+  [[ -z ${4:-} ]] || echo "$4"
+  echo "pid $1;"
+  echo "error_log $2;"
+  echo "daemon off;"
+  echo "events { worker_connections $3; }"
+}
+
+# The temp paths of its http block: $1 followed by body, proxy, fastcgi,
+# uwsgi and scgi.
+nginx_conf_temp_paths() {
+  cat <<EOF
+    client_body_temp_path ${1}body;
+    proxy_temp_path ${1}proxy;
+    fastcgi_temp_path ${1}fastcgi;
+    uwsgi_temp_path ${1}uwsgi;
+    scgi_temp_path ${1}scgi;
+EOF
+}
+
+# Starts an nginx of the bench's own with the prefix $1 (its nginx.conf there,
+# its output appended to nginx.out there) and the error log $2, its pid kept
+# in the variable named $3. Up to 20 tries, each on new ports: the function $5,
+# given the try's number, picks them and writes the configuration; nginx
+# starts; the function $6, given its pid, waits for its token (await_token).
+# A try that fails stops its nginx. After the last one, nginx's output and
+# error log, and die saying that $4 did not start. The two functions run in
+# the caller's scope and may use its locals.
+start_nginx_retrying() {
+  local prefix=$1 error_log=$2 pid_var=$3 name=$4 new_conf=$5 answers=$6 try pid
+  for try in $(seq 20); do
+    "$new_conf" "$try"
+    nginx -e "$error_log" -c "$prefix/nginx.conf" -p "$prefix" >>"$prefix/nginx.out" 2>&1 &
+    pid=$!
+    printf -v "$pid_var" %s "$pid"
+    "$answers" "$pid" && return 0
+    stop_process "$pid"
+    printf -v "$pid_var" %s ""
+  done
+  cat "$prefix/nginx.out" "$error_log" >&2 2>/dev/null || true
+  die "$name did not start on 127.0.0.1 (logs above)"
+}
+
 # PHP-FPM with a pool of four workers on a socket of its own.
 start_php_fpm() {
   local fpm run_as_root=()
@@ -71,31 +122,33 @@ EOF
   die "php-fpm did not start (log above)"
 }
 
+# $servers/nginx.conf for an nginx in $servers beside the PHP-FPM of
+# start_php_fpm (the upstream update_php of server/nginx-update-site.conf):
+# an access log $servers/$1 in the format named $2, which is $3, and the
+# server blocks read from stdin.
+write_servers_nginx_conf() {
+  cp /etc/nginx/fastcgi_params "$servers/fastcgi_params"
+  {
+    nginx_conf_main "$servers/nginx.pid" "$servers/nginx-error.log" 1024
+    echo "http {"
+    echo "    log_format $2 '$3';"
+    echo "    access_log $servers/$1 $2;"
+    nginx_conf_temp_paths "$servers/tmp/"
+    echo "    upstream update_php {"
+    echo "        server unix:$servers/php-fpm.sock;"
+    echo "    }"
+    cat
+    echo "}"
+  } >"$servers/nginx.conf"
+}
+
 # nginx's configuration for the web folder $1 on $origin_port: the site's
 # locations from server/nginx-update-site.conf, and an access log of every
 # reply's status, body bytes and request.
 write_origin_conf() {
-  local root=$1 token=$2 user_line=""
-  (($(id -u) == 0)) && user_line="user root;"
-  cp /etc/nginx/fastcgi_params "$servers/fastcgi_params"
-  cat >"$servers/nginx.conf" <<EOF
-$user_line
-worker_processes 2;
-pid $servers/nginx.pid;
-error_log $servers/nginx-error.log;
-daemon off;
-events { worker_connections 1024; }
-http {
-    log_format patch_day '\$status \$body_bytes_sent \$request_method \$uri';
-    access_log $servers/origin.log patch_day;
-    client_body_temp_path $servers/tmp/body;
-    proxy_temp_path $servers/tmp/proxy;
-    fastcgi_temp_path $servers/tmp/fastcgi;
-    uwsgi_temp_path $servers/tmp/uwsgi;
-    scgi_temp_path $servers/tmp/scgi;
-    upstream update_php {
-        server unix:$servers/php-fpm.sock;
-    }
+  local root=$1 token=$2
+  # shellcheck disable=SC2016 # nginx's variables
+  write_servers_nginx_conf origin.log patch_day '$status $body_bytes_sent $request_method $uri' <<EOF
     server {
         listen 127.0.0.1:$origin_port;
         root $root;
@@ -105,7 +158,6 @@ http {
         }
         include $repo/server/nginx-update-site.conf;
     }
-}
 EOF
 }
 
@@ -114,19 +166,21 @@ EOF
 start_origin() {
   local root=$1 fixed_port=$origin_port
   origin_token=$RANDOM$RANDOM$RANDOM
-  for _ in $(seq 20); do
-    [[ -n $fixed_port ]] || origin_port=$(random_port)
-    write_origin_conf "$root" "$origin_token"
-    nginx -e "$servers/nginx-error.log" -c "$servers/nginx.conf" -p "$servers" >>"$servers/nginx.out" 2>&1 &
-    origin_pid=$!
-    await_token "$origin_pid" "http://127.0.0.1:$origin_port/patch-day-token" "$origin_token" && return 0
-    stop_process "$origin_pid"
-    origin_pid=""
-    [[ -z $fixed_port ]] || sleep 0.5
-  done
-  cat "$servers/nginx.out" "$servers/nginx-error.log" >&2 2>/dev/null || true
-  die "nginx did not start on 127.0.0.1 (logs above)"
+  start_nginx_retrying "$servers" "$servers/nginx-error.log" origin_pid nginx origin_new_conf origin_answers
 }
+
+# A try of start_origin, with its $root and $fixed_port: a free port, or the
+# same port again half a second after a try that failed.
+origin_new_conf() {
+  if [[ -z $fixed_port ]]; then
+    origin_port=$(random_port)
+  elif (($1 > 1)); then
+    sleep 0.5
+  fi
+  write_origin_conf "$root" "$origin_token"
+}
+
+origin_answers() { await_token "$1" "http://127.0.0.1:$origin_port/patch-day-token" "$origin_token"; }
 
 stop_origin() {
   stop_process "$origin_pid"

@@ -28,8 +28,7 @@ make_test_ca() {
 # server/nginx-tls-to-cache.conf on 127.0.0.1:$tls_port in front of
 # $cache_port, with the test certificate and logs of its own.
 write_tls_conf() {
-  local user_line="" site=$tls/site.conf
-  (($(id -u) == 0)) && user_line="user root;"
+  local site=$tls/site.conf
   sed -e "s|listen 443 ssl http2;|listen 127.0.0.1:$tls_port ssl http2;|" -e '/listen \[::\]:443/d' \
     -e "s|server 127.0.0.1:6081;|server 127.0.0.1:$cache_port;|" \
     -e "s|ssl_certificate [^;]*;|ssl_certificate $tls/server.pem;|" \
@@ -40,19 +39,10 @@ write_tls_conf() {
   # Every stream a player opens takes a connection of its own to the cache:
   # up to 128 per player (http2_max_concurrent_streams) beside the players'.
   cat >"$tls/nginx.conf" <<EOF
-$user_line
-worker_processes 2;
-worker_rlimit_nofile $((client_count * 256 + 2048));
-pid $tls/nginx.pid;
-error_log $tls/logs/error.log;
-daemon off;
-events { worker_connections $((client_count * 128 + 1024)); }
+$(nginx_conf_main "$tls/nginx.pid" "$tls/logs/error.log" $((client_count * 128 + 1024)) \
+    "worker_rlimit_nofile $((client_count * 256 + 2048));")
 http {
-    client_body_temp_path $servers/tmp/tls-body;
-    proxy_temp_path $servers/tmp/tls-proxy;
-    fastcgi_temp_path $servers/tmp/tls-fastcgi;
-    uwsgi_temp_path $servers/tmp/tls-uwsgi;
-    scgi_temp_path $servers/tmp/tls-scgi;
+$(nginx_conf_temp_paths "$servers/tmp/tls-")
     include $site;
 }
 EOF
@@ -62,19 +52,17 @@ EOF
 # with --ca-file $tls/ca.pem.
 start_tls() {
   [[ -s $tls/ca.pem ]] || make_test_ca
-  for _ in $(seq 20); do
-    tls_port=$(random_port)
-    write_tls_conf
-    nginx -e "$tls/logs/error.log" -c "$tls/nginx.conf" -p "$tls" >>"$tls/nginx.out" 2>&1 &
-    tls_pid=$!
-    # The origin's token, through this server and the cache.
-    await_token "$tls_pid" "https://127.0.0.1:$tls_port/patch-day-token" "$origin_token" \
-      --cacert "$tls/ca.pem" --http2 && return 0
-    stop_process "$tls_pid"
-    tls_pid=""
-  done
-  cat "$tls/nginx.out" "$tls/logs/error.log" >&2 2>/dev/null || true
-  die "the TLS end did not start on 127.0.0.1 (logs above)"
+  start_nginx_retrying "$tls" "$tls/logs/error.log" tls_pid "the TLS end" tls_new_conf tls_answers
+}
+
+tls_new_conf() {
+  tls_port=$(random_port)
+  write_tls_conf
+}
+
+# The origin's token, through this server and the cache.
+tls_answers() {
+  await_token "$1" "https://127.0.0.1:$tls_port/patch-day-token" "$origin_token" --cacert "$tls/ca.pem" --http2
 }
 
 stop_tls() {
