@@ -117,6 +117,24 @@ TEST_F(StaticSite, APatchIsAnObjectToo) {
   EXPECT_EQ(server_->Requests(site.StreamName("pack.dat", ".bz2")), 0);
 }
 
+// The launcher's own file comes from its object too: a static site names
+// no stream by its path for a launcher that reads objects.
+TEST_F(StaticSite, TheLauncherComesFromItsObject) {
+  TestSite site(SiteLayout::Objects);
+  site.SetSelf("launcher", "new launcher");
+  site.Add({.path = "a.txt", .content = "a", .timestamp = 2.0});
+  site.Publish();
+  client_.Write("launcher", "old launcher");
+  server_.emplace(site.root());
+
+  const UpdateOutcome run = Update();
+
+  EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+  EXPECT_EQ(ReadFileBytes(client_ / "launcher"), "new launcher");
+  EXPECT_EQ(server_->Requests(site.StreamName("launcher", ".bz2")), 1);
+  EXPECT_EQ(ReadFileBytes(client_ / "a.txt"), "a");
+}
+
 TEST_F(StaticSite, ABrokenGetIsAskedForAgain) {
   const std::vector<FaultRule> rules = {
       {.fault = Fault::Reset, .after = 100, .times = 1},
