@@ -48,6 +48,8 @@ struct ObjectGet {
   Clock::time_point due{};  // when not added and not arrived: the next request's time
 };
 
+// The write function of a GET. It cannot raise: the body's room is reserved
+// for the entry's size before the request, and more is refused.
 std::size_t CollectReply(char* data, std::size_t size, std::size_t count, void* target) {
   auto& get = *static_cast<ObjectGet*>(target);
   const std::size_t length = size * count;
@@ -84,7 +86,6 @@ class ObjectGets {
         ObjectGet* get = Find(end.curl);
         if (get != nullptr && !Ended(*get, end.code)) return false;
       }
-      if (run_.pendingError) std::rethrow_exception(std::exchange(run_.pendingError, nullptr));
     }
   }
 
